@@ -6,12 +6,16 @@
 #include "app/skin.h"
 #include "common/qtdialogs.h"
 #include "transport/mpv/mpvplayer.h"
+#include "update/addresses.h"
 #include "update/addressopener.h"
 #include "update/curl/curlfetch.h"
+#include "update/pageprefetch.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include <clocale>
@@ -34,7 +38,15 @@ int run(int argc, char **argv)
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
+    // The accessibility bridge starts a thread when it first comes up, and starting a thread waits while
+    // another one is loading a library; bring it up before the feed's fetch starts loading libcurl.
+    QAccessible::isActive();
+    // The start-up check asks for the feed once the window is built; the network is waited for meanwhile.
+    update::PagePrefetch feed([](const QByteArray &address) { return update::curl::fetchPage(address); },
+        update::FeedAddress);
+
     ProcessState state;
+    loadSkinEngine(state.skinEngine);
     common::QtDialogs dialogs;
     Services services;
     services.dialogs = &dialogs;
@@ -42,7 +54,7 @@ int run(int argc, char **argv)
     transport::MpvPlayer player;
     services.player = &player;
     services.clock = [] { return QDateTime::currentDateTime(); };
-    services.fetchPage = [](const QByteArray &address) { return update::curl::fetchPage(address); };
+    services.fetchPage = [&feed](const QByteArray &address) { return feed.fetch(address); };
     services.openUrl = &update::openUrlOnDesktop;
 
     int result = 0;
@@ -50,6 +62,8 @@ int run(int argc, char **argv)
         MainWindow window(state, services);
         window.onMainWindowCreated();
         window.show();
+        // Every window's icon, read once the main window is on screen.
+        QTimer::singleShot(0, [] { QApplication::setWindowIcon(appIcon()); });
         result = QApplication::exec();
     }
     releaseState(state);

@@ -4,6 +4,7 @@
 #include "app/skin.h"
 #include "app/statuspart.h"
 #include "common/dialogs.h"
+#include "common/images.h"
 #include "editor/colorpicker.h"
 #include "editor/datetimewindow.h"
 #include "editor/editcommands.h"
@@ -59,7 +60,6 @@ MainWindow::MainWindow(ProcessState &state, const Services &services, QWidget *p
     , m_services(services)
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowIcon(appIcon());
     buildControls();
     buildMenus();
     connectFormatting();
@@ -155,13 +155,13 @@ void MainWindow::buildControls()
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
-    m_knob->setPicture(QPixmap(QStringLiteral(":/seekbar/knob.png")));
+    m_knob->setPicture(common::pngPixmap(QStringLiteral(":/seekbar/knob.png")));
     m_knob->setGeometry(6, 56, 20, 12);
     m_knob->setAccessibleName(QStringLiteral("播放进度"));
 
     m_groove = new QLabel(m_client);
     m_groove->setObjectName(QStringLiteral("画板1"));
-    m_groove->setPixmap(QPixmap(QStringLiteral(":/seekbar/groove.png")));
+    m_groove->setPixmap(common::pngPixmap(QStringLiteral(":/seekbar/groove.png")));
     m_groove->setScaledContents(true);
     m_groove->setGeometry(6, 60, 580, 4);
 
@@ -291,7 +291,7 @@ void MainWindow::buildMainToolbar()
         }
         const QString tip = QString::fromUtf16(spec.toolTip);
         QAction *action = m_toolbar1->addAction(
-            QIcon(QStringLiteral(":/toolbar1/%1.png").arg(spec.image, 2, 10, QLatin1Char('0'))), tip);
+            common::pngIcon(QStringLiteral(":/toolbar1/%1.png").arg(spec.image, 2, 10, QLatin1Char('0'))), tip);
         action->setToolTip(tip);
         action->setObjectName(QStringLiteral("工具条1_%1").arg(index));
         // 播放 and 暂停 show the transport's state; a click must not flip them by itself.
@@ -334,7 +334,7 @@ void MainWindow::buildFormatToolbar()
         }
         const QString tip = QString::fromUtf16(spec.toolTip);
         QAction *action
-            = m_toolbar2->addAction(QIcon(QStringLiteral(":/toolbar2/%1.png").arg(spec.image)), tip);
+            = m_toolbar2->addAction(common::pngIcon(QStringLiteral(":/toolbar2/%1.png").arg(spec.image)), tip);
         action->setToolTip(tip);
         action->setObjectName(QStringLiteral("工具条2_%1").arg(index));
         // Check buttons flip before the handler runs, which reads the new state.
@@ -356,11 +356,11 @@ void MainWindow::buildStatusBar()
     bar->setObjectName(QStringLiteral("状态条1"));
     bar->setFont(songti9());
     bar->setSizeGripEnabled(true);
-    m_messagePart = new StatusPart(QPixmap(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
+    m_messagePart = new StatusPart(common::pngPixmap(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
     m_messagePart->setObjectName(QStringLiteral("状态条1_0"));
     m_messagePart->setFixedWidth(150);
     m_messagePart->setText(QStringLiteral("请拖放文件到标题栏"));
-    m_pathPart = new StatusPart(QPixmap(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
+    m_pathPart = new StatusPart(common::pngPixmap(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
     m_pathPart->setObjectName(QStringLiteral("状态条1_1"));
     m_pathPart->setMaximumWidth(1800);
     bar->addWidget(m_messagePart);

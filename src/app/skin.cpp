@@ -1,9 +1,14 @@
 #include "skin.h"
 
+#include "common/images.h"
+
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 static void initResourcesOnce()
 {
@@ -37,16 +42,63 @@ QColor shifted(const QColor &c, int hue, int saturation, int brightness)
 
 } // namespace
 
+namespace {
+
+// Fusion, with the toolbar's overflow arrows read only when one is shown. Fusion's own icons come through
+// QIcon's file loading, whose format probing would load every image plugin at start-up for an arrow that a
+// toolbar as wide as this window never shows.
+class SkinBaseStyle : public QProxyStyle
+{
+public:
+    SkinBaseStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const QString images = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+        QStringList paths;
+        switch (icon) {
+        case SP_ToolBarHorizontalExtensionButton: {
+            const bool rtl = (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection())
+                == Qt::RightToLeft;
+            for (int size : {8, 16, 32})
+                paths.append(images + QStringLiteral("toolbar-ext-h-%1%2.png").arg(rtl ? u"rtl-" : u"").arg(size));
+            break;
+        }
+        case SP_ToolBarVerticalExtensionButton:
+            for (int size : {5, 10, 20})
+                paths.append(images + QStringLiteral("toolbar-ext-v-%1.png").arg(size));
+            break;
+        default:
+            break;
+        }
+        if (!paths.isEmpty() && QFileInfo::exists(paths.constFirst()))
+            return common::pngIcon(paths);
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
+} // namespace
+
+void loadSkinEngine(SkinEngine &engine)
+{
+    auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (engine.loaded || !application)
+        return;
+    QApplication::setStyle(new SkinBaseStyle);
+    engine.loaded = true;
+}
+
 void attachSkin(SkinEngine &engine, const QByteArray &skin, const char *password, int hue, int saturation,
     int brightness)
 {
     Q_UNUSED(password);
-    engine.loaded = true;
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!application || skin.isEmpty() || engine.attached)
         return;
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    loadSkinEngine(engine);
     QPalette p = QApplication::palette();
     const auto set = [&](QPalette::ColorRole role, const QColor &c) {
         p.setColor(role, shifted(c, hue, saturation, brightness));
@@ -63,10 +115,10 @@ void attachSkin(SkinEngine &engine, const QByteArray &skin, const char *password
 
 QIcon appIcon()
 {
-    QIcon icon;
+    QStringList paths;
     for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
-        icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
-    return icon;
+        paths.append(QStringLiteral(":/icons/app-%1.png").arg(size));
+    return common::pngIcon(paths);
 }
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCollator>
 #include <QFontDatabase>
+#include <QListView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -211,11 +212,10 @@ void initFormatting(TranscriptEdit *edit, const FormatStrip &strip)
     // The list holds installed fonts only; a typed name must not become an item.
     strip.fontBox->setInsertPolicy(QComboBox::NoInsert);
     strip.fontBox->clear();
+    // Every row has the same height, so the list is laid out without measuring each of its hundreds of names.
+    if (auto *list = qobject_cast<QListView *>(strip.fontBox->view()))
+        list->setUniformItemSizes(true);
     strip.fontBox->addItems(installedFontFamilies());
-    // The box is narrow; its list is as wide as the longest name so that no name is cut off.
-    QAbstractItemView *list = strip.fontBox->view();
-    list->setMinimumWidth(list->sizeHintForColumn(0) + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
-        + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list) + 8);
 
     const CharFormat d = getDefaultFormat(edit);
     showFontName(strip.fontBox, d.fontName);
@@ -269,6 +269,11 @@ bool keepEscapeInPopup(QEvent *event)
 void FormatComboBox::showPopup()
 {
     emit popupAboutToShow();
+    // The box is narrow; its list is as wide as the longest name so that no name is cut off. Measured here
+    // rather than when the list is filled, where it would hold up the start.
+    QAbstractItemView *list = view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
+        + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list) + 8);
     view()->removeEventFilter(this);
     view()->installEventFilter(this);
     QComboBox::showPopup();

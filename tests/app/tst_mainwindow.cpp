@@ -35,6 +35,7 @@ private slots:
     void tinyWindowDoesNotBreakTheRule();
     void functionKeysAndTabInsertNothing();
     void escClosesUnmodifiedWindow();
+    void toolbarOverflowArrowsAreDrawn();
 
 private:
     testing::WindowFixture m_fixture;
@@ -195,6 +196,17 @@ void TestMainWindow::escClosesUnmodifiedWindow()
     m_window->editor()->setFocus();
     QTest::keyClick(m_window->editor(), Qt::Key_Escape);
     QTRY_VERIFY(!m_window->isVisible());
+}
+
+void TestMainWindow::toolbarOverflowArrowsAreDrawn()
+{
+    // The skin's style reads these from Qt's own images; a renamed image must not leave the button blank.
+    for (QStyle::StandardPixmap arrow :
+        {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon icon = m_window->style()->standardIcon(arrow, nullptr, m_window->mainToolbar());
+        QVERIFY(!icon.availableSizes().isEmpty());
+        QVERIFY(!icon.pixmap(16, 16).isNull());
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/processstate.h"
+#include "app/skin.h"
 #include "support/scripteddialogs.h"
 
 #include <QTest>
@@ -20,6 +21,7 @@ public:
         m_state = std::make_unique<app::ProcessState>();
         m_dialogs = std::make_unique<ScriptedDialogs>();
         services.dialogs = m_dialogs.get();
+        app::loadSkinEngine(m_state->skinEngine);
         m_window = std::make_unique<app::MainWindow>(*m_state, services);
         m_window->onMainWindowCreated();
         m_window->show();

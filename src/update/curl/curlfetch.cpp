@@ -1,6 +1,6 @@
 #include "curlfetch.h"
 
-#include <curl/curl.h>
+#include "update/curl/curlapi.h"
 
 namespace update::curl {
 
@@ -30,15 +30,16 @@ class Session
 {
 public:
     Session()
+        : m_api(loadCurlApi())
     {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        if (!m_api || m_api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             return;
         m_globalReady = true;
-        m_handle = curl_easy_init();
+        m_handle = m_api->easy_init();
         if (!m_handle)
             return;
         for (const char *header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
-            curl_slist *grown = curl_slist_append(m_headers, header);
+            curl_slist *grown = m_api->slist_append(m_headers, header);
             if (!grown)
                 return;
             m_headers = grown;
@@ -63,11 +64,13 @@ public:
 
     ~Session()
     {
+        if (!m_api)
+            return;
         if (m_handle)
-            curl_easy_cleanup(m_handle);
-        curl_slist_free_all(m_headers);
+            m_api->easy_cleanup(m_handle);
+        m_api->slist_free_all(m_headers);
         if (m_globalReady)
-            curl_global_cleanup();
+            m_api->global_cleanup();
     }
 
     Session(const Session &) = delete;
@@ -84,7 +87,7 @@ public:
             && set(CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs)
             && set(CURLOPT_WRITEDATA, &body);
         if (prepared)
-            curl_easy_perform(m_handle); // any failure leaves what was read, which is the result
+            m_api->easy_perform(m_handle); // any failure leaves what was read, which is the result
         set(CURLOPT_WRITEDATA, static_cast<void *>(nullptr));
         return body.bytes;
     }
@@ -93,9 +96,10 @@ private:
     template<typename T>
     bool set(CURLoption option, T value)
     {
-        return curl_easy_setopt(m_handle, option, value) == CURLE_OK;
+        return m_api->easy_setopt(m_handle, option, value) == CURLE_OK;
     }
 
+    const CurlApi *m_api = nullptr;
     CURL *m_handle = nullptr;
     curl_slist *m_headers = nullptr;
     bool m_globalReady = false;
