@@ -17,10 +17,43 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <clocale>
+#include <functional>
 
 namespace app {
+
+namespace {
+
+// Runs a task once, soon after a window first appears on screen.
+class FirstExposure : public QObject
+{
+public:
+    FirstExposure(QWindow *window, std::function<void()> task)
+        : m_task(std::move(task))
+    {
+        if (window)
+            window->installEventFilter(this);
+        else
+            QTimer::singleShot(0, this, m_task);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, m_task);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_task;
+};
+
+} // namespace
 
 int run(int argc, char **argv)
 {
@@ -62,8 +95,9 @@ int run(int argc, char **argv)
         MainWindow window(state, services);
         window.onMainWindowCreated();
         window.show();
-        // Every window's icon, read once the main window is on screen.
-        QTimer::singleShot(0, [] { QApplication::setWindowIcon(appIcon()); });
+        // Every window's icon. Reading its sizes takes a millisecond or two, so it waits until the main window
+        // is on screen: set before, it would hold back the window's first appearance.
+        FirstExposure iconAfterExposure(window.windowHandle(), [] { QApplication::setWindowIcon(appIcon()); });
         result = QApplication::exec();
     }
     releaseState(state);
