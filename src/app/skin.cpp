@@ -40,10 +40,6 @@ QColor shifted(const QColor &c, int hue, int saturation, int brightness)
     return QColor::fromHsl(h, qBound(0, c.hslSaturation() + saturation, 255), qBound(0, c.lightness() + brightness, 255));
 }
 
-} // namespace
-
-namespace {
-
 // Fusion, with the toolbar's overflow arrows read only when one is shown. Fusion's own icons come through
 // QIcon's file loading, whose format probing would load every image plugin at start-up for an arrow that a
 // toolbar as wide as this window never shows.
