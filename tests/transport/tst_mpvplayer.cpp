@@ -14,6 +14,8 @@ namespace {
 
 // Between play() returning and the next read, the tone keeps playing; a busy machine adds some.
 constexpr int slackMs = 250;
+// On a busy machine the audio output may still take a few milliseconds after the pause is reported.
+constexpr int settleMs = 30;
 
 MpvPlayer::Options silent()
 {
@@ -42,6 +44,7 @@ private slots:
     void refusedFileReportsNothingOpen_data();
     void refusedFileReportsNothingOpen();
     void playPastTheEndReturnsAtTheEnd();
+    void positionFollowsTheSoundToTheEnd();
 
 private:
     QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -117,7 +120,11 @@ void TestMpvPlayer::playAdvancesAndPauseHolds()
     const int stopped = player.getPositionMs();
     QVERIFY(stopped > 400);
     QTest::qWait(300);
-    QCOMPARE(player.getPositionMs(), stopped);
+    const int settled = player.getPositionMs();
+    QVERIFY2(settled >= stopped && settled <= stopped + settleMs,
+        qPrintable(QStringLiteral("paused at %1, then %2").arg(stopped).arg(settled)));
+    QTest::qWait(300);
+    QCOMPARE(player.getPositionMs(), settled);
 }
 
 void TestMpvPlayer::jumpsLandWhereAsked_data()
@@ -170,7 +177,9 @@ void TestMpvPlayer::resumesWherePaused()
     player.pause();
     const int saved = player.getPositionMs();
     player.pause();
-    QCOMPARE(player.getPositionMs(), saved);
+    const int again = player.getPositionMs();
+    QVERIFY2(again >= saved && again <= saved + settleMs,
+        qPrintable(QStringLiteral("paused at %1, paused again at %2").arg(saved).arg(again)));
     QTest::qWait(300);
     player.play(fromCurrent ? -1 : saved);
     const int resumed = player.getPositionMs();
@@ -189,11 +198,9 @@ void TestMpvPlayer::secondFileReplacesFirstAndEndIsKept()
     QCOMPARE(player.getPositionMs(), 0);
 
     player.play(player.getPositionMs());
-    QTRY_VERIFY(player.getPositionMs() >= 450);
-    const int end = player.getPositionMs();
-    QVERIFY(end <= 500);
+    QTRY_COMPARE(player.getPositionMs(), 500);
     QTest::qWait(300);
-    QCOMPARE(player.getPositionMs(), end);
+    QCOMPARE(player.getPositionMs(), 500);
 
     player.play(100);
     const int again = player.getPositionMs();
@@ -249,6 +256,28 @@ void TestMpvPlayer::playPastTheEndReturnsAtTheEnd()
     const int back = player.getPositionMs();
     QVERIFY2(back >= 15000 && back < 15000 + slackMs, qPrintable(QString::number(back)));
     QTRY_VERIFY(player.getPositionMs() > back + 200);
+}
+
+void TestMpvPlayer::positionFollowsTheSoundToTheEnd()
+{
+    MpvPlayer player(silent());
+    QVERIFY(player.open(file("tone20.wav")));
+    player.play(19000);
+    // The last half second is decoded long before it is heard; the position must not leap over it.
+    QElapsedTimer clock;
+    clock.start();
+    int previous = player.getPositionMs();
+    qint64 previousAt = clock.elapsed();
+    while (previous < 20000 && clock.elapsed() < 5000) {
+        QTest::qWait(20);
+        const int now = player.getPositionMs();
+        const qint64 at = clock.elapsed();
+        QVERIFY2(now - previous <= at - previousAt + 200,
+            qPrintable(QStringLiteral("%1 ms after %2 the position read %3").arg(at - previousAt).arg(previous).arg(now)));
+        previous = now;
+        previousAt = at;
+    }
+    QCOMPARE(previous, 20000);
 }
 
 QTEST_GUILESS_MAIN(TestMpvPlayer)

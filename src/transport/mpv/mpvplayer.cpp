@@ -46,6 +46,9 @@ constexpr Setting settings[] = {
     // The file stays open at its end, so the position stays there and a jump brings it back.
     { "keep-open", "yes", true },
     { "audio-fallback-to-null", "yes", true },
+    // The end of the file is declared when its last sound has been heard, not when it was decoded:
+    // otherwise the position leaps to the end while the last half second is still playing.
+    { "gapless-audio", "no", true },
     { "load-stats-overlay", "no", false },
     { "load-osd-console", "no", false },
     { "load-auto-profiles", "no", false },
@@ -154,6 +157,8 @@ void MpvPlayer::destroyCore()
     m_startedEntry = -1;
     m_pausedNoticed = false;
     m_lastReadNs = -1;
+    m_seekFloorMs = -1;
+    m_lengthMs = -1;
     m_replies.clear();
     m_flagReplies.clear();
 }
@@ -287,6 +292,8 @@ bool MpvPlayer::open(const QString &path)
     if (!ensureCore())
         return false;
     m_lastReadNs = -1;
+    m_seekFloorMs = -1;
+    m_lengthMs = -1;
     drainEvents();
     m_file = FileState::None;
     m_wantedEntry = -1;
@@ -336,6 +343,11 @@ bool MpvPlayer::open(const QString &path)
         m_file = FileState::None;
         m_wantedEntry = -1;
     }
+    if (fileOpen()) {
+        bool known = false;
+        const double seconds = doubleProperty("duration", &known);
+        m_lengthMs = known ? toMilliseconds(seconds) : -1;
+    }
     return fileOpen();
 }
 
@@ -355,6 +367,7 @@ void MpvPlayer::play(int positionMs)
     if (!fileOpen())
         return;
     m_lastReadNs = -1;
+    m_seekFloorMs = -1;
     drainEvents();
     const std::uint64_t restartsBefore = m_restarts;
 
@@ -398,6 +411,10 @@ void MpvPlayer::play(int positionMs)
     }
     if (seekError < 0)
         qCDebug(lcMpv) << "seek" << m_api->error_string(seekError);
+    // Right as playback restarts, libmpv can still count the freshly filled audio buffer as ahead of
+    // the position and report up to its length before the target; the jump did land on the target.
+    if (seekId != 0 && seekAnswered && seekError >= 0 && m_lengthMs >= 0 && fileOpen())
+        m_seekFloorMs = qMin(positionMs, m_lengthMs);
     if (unpauseError < 0)
         qCDebug(lcMpv) << "unpause" << m_api->error_string(unpauseError);
 }
@@ -458,6 +475,12 @@ int MpvPlayer::getPositionMs()
     const double seconds = doubleProperty("time-pos", &ok);
     m_lastPosition = ok ? toMilliseconds(seconds) : -1;
     m_lastReadNs = ok ? now : -1;
+    if (ok && m_seekFloorMs >= 0) {
+        if (m_lastPosition >= m_seekFloorMs)
+            m_seekFloorMs = -1;
+        else
+            m_lastPosition = m_seekFloorMs;
+    }
     return m_lastPosition;
 }
 

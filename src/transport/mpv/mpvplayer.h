@@ -82,6 +82,9 @@ private:
     QElapsedTimer m_readClock;
     qint64 m_lastReadNs = -1;
     int m_lastPosition = -1;
+    // Where the last jump landed, until a reading gets there.
+    int m_seekFloorMs = -1;
+    int m_lengthMs = -1;
 };
 
 } // namespace transport
