@@ -28,6 +28,7 @@ time.sleep(1)
 env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=work)
 env.pop("QT_QPA_PLATFORM", None)
 wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+time.sleep(1)  # a window mapped while the window manager is still starting is adopted without the focus
 errors = open(os.path.join(work, "stderr.txt"), "w+")
 app = subprocess.Popen([program], env=env, stdout=errors, stderr=errors)
 
@@ -44,8 +45,11 @@ def rss_kib():
     return -1
 
 
+opened = False
 try:
     time.sleep(3)
+    # The keys go to whatever has the focus; make sure it is the main window.
+    xdo("search", "--sync", "--name", "Vornel录音整理工具", "windowactivate", "--sync")
     xdo("key", "alt+v")
     time.sleep(0.5)
     xdo("key", "Return")
@@ -53,6 +57,9 @@ try:
     xdo("type", "--delay", "5", media)
     xdo("key", "Return")
     time.sleep(2)
+    # The caption names the recording once it is open.
+    opened = subprocess.run(["xdotool", "search", "--name", os.path.basename(media)], env=env,
+                            capture_output=True).returncode == 0
     words = []
     start = time.time()
     rss_first_minute = None
@@ -104,6 +111,7 @@ own_errors = [l for l in lines if not l.startswith(sound_noise) and "XDG_RUNTIME
 print(f"soak: {minutes:g} min, {i} rounds, keys {presses}")
 print(f"| figure | value | target | met |")
 print(f"|---|---|---|---|")
+print(f"| the recording opened | {'yes' if opened else 'no'} | yes | {'yes' if opened else 'NO'} |")
 print(f"| memory after the first minute | {rss_first_minute / 1024:.1f} MiB | | |")
 print(f"| memory at the end | {rss_end / 1024:.1f} MiB ({growth * 100:+.1f} %) | within 10 % | {'yes' if abs(growth) <= 0.10 else 'NO'} |")
 print(f"| the program's error output | {len(own_errors)} lines | none | {'yes' if not own_errors else 'NO'} |")
