@@ -273,7 +273,8 @@ void TestMpvPlayer::positionFollowsTheSoundToTheEnd()
         const int now = player.getPositionMs();
         const qint64 at = clock.elapsed();
         QVERIFY2(now - previous <= at - previousAt + 200,
-            qPrintable(QStringLiteral("%1 ms after %2 the position read %3").arg(at - previousAt).arg(previous).arg(now)));
+            qPrintable(
+                QStringLiteral("%1 ms after %2 the position read %3").arg(at - previousAt).arg(previous).arg(now)));
         previous = now;
         previousAt = at;
     }
