@@ -9,6 +9,7 @@
 #include "update/addresses.h"
 #include "update/addressopener.h"
 #include "update/curl/curlfetch.h"
+#include "update/curl/helperfetch.h"
 #include "update/pageprefetch.h"
 
 #include <QAccessible>
@@ -71,12 +72,18 @@ int run(int argc, char **argv)
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
+    // Pages are fetched in the helper process; without it, here.
+    const QString fetchHelper = update::curl::fetchHelperPath(QCoreApplication::applicationDirPath());
+    const update::FetchPage fetchPage = [fetchHelper](const QByteArray &address) {
+        return fetchHelper.isEmpty() ? update::curl::fetchPage(address)
+                                     : update::curl::fetchPageInHelper(fetchHelper, address);
+    };
     // The accessibility bridge starts a thread when it first comes up, and starting a thread waits while
-    // another one is loading a library; bring it up before the feed's fetch starts loading libcurl.
-    QAccessible::isActive();
+    // another one is loading a library; bring it up before a fetch without the helper starts loading libcurl.
+    if (fetchHelper.isEmpty())
+        QAccessible::isActive();
     // The start-up check asks for the feed once the window is built; the network is waited for meanwhile.
-    update::PagePrefetch feed([](const QByteArray &address) { return update::curl::fetchPage(address); },
-        update::FeedAddress);
+    update::PagePrefetch feed(fetchPage, update::FeedAddress);
 
     ProcessState state;
     loadSkinEngine(state.skinEngine);
