@@ -54,10 +54,22 @@ private:
     std::function<void()> m_task;
 };
 
+// Chinese text takes its glyphs from whichever CJK font fontconfig ranks first for the locale; outside a Chinese
+// locale that is the Japanese one, whose shapes differ for many characters. The program's text is Simplified
+// Chinese, as on the systems it comes from, so fontconfig is told so unless the user chose a language for it or
+// runs a Chinese locale. One face then draws both the Latin and the Chinese of the window.
+void preferSimplifiedChineseGlyphs()
+{
+    if (qEnvironmentVariableIsSet("FC_LANG") || QLocale::system().language() == QLocale::Chinese)
+        return;
+    qputenv("FC_LANG", "zh-cn");
+}
+
 } // namespace
 
 int run(int argc, char **argv)
 {
+    preferSimplifiedChineseGlyphs();
     QApplication application(argc, argv);
     // libmpv parses numbers with the C library and refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
