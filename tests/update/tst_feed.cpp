@@ -1,22 +1,15 @@
 #include "update/curl/curlfetch.h"
 #include "update/feed.h"
 #include "support/localhttpserver.h"
+#include "support/quicklimits.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
+using testing::quickLimits;
 using update::curl::FetchLimits;
 
 namespace {
-
-// Short bounds, so that a test of a silent server ends in seconds.
-FetchLimits quickLimits()
-{
-    FetchLimits limits;
-    limits.connectTimeoutMs = 1000;
-    limits.totalTimeoutMs = 1500;
-    return limits;
-}
 
 QByteArray gbk(const char *utf8Free)
 {

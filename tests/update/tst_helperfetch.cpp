@@ -1,23 +1,17 @@
 // Pages fetched through the helper process, against a local server and against helpers that misbehave.
 #include "update/curl/helperfetch.h"
 #include "support/localhttpserver.h"
+#include "support/quicklimits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+using testing::quickLimits;
 using update::curl::FetchLimits;
 
 namespace {
-
-FetchLimits quickLimits()
-{
-    FetchLimits limits;
-    limits.connectTimeoutMs = 1000;
-    limits.totalTimeoutMs = 1500;
-    return limits;
-}
 
 const QString helper = QStringLiteral(FETCH_HELPER);
 
