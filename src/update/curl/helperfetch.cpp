@@ -119,7 +119,9 @@ QByteArray fetchPageInHelper(const QString &helperPath, const QByteArray &addres
         const int polled = ::poll(&ready, 1, int(qMin<qint64>(left, 60000)));
         if (polled < 0 && errno == EINTR)
             continue;
-        if (polled <= 0)
+        if (polled < 0)
+            break;
+        if (polled == 0)
             continue; // the deadline decides
         const ssize_t got = ::read(output.readEnd(), chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)

@@ -6,7 +6,7 @@
 
 namespace update::curl {
 
-// Fetches pages in a helper process instead of this one. libcurl and the two dozen libraries behind it are
+// Fetches pages in a helper process instead of this one. libcurl and the thirty libraries behind it are
 // never mapped into the program, so loading them does not hold back the window at start-up, and a crash or a
 // hang in the network code cannot take the open transcript with it.
 //
