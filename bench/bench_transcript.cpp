@@ -83,9 +83,7 @@ QTextDocument *makeTranscript(qsizetype targetRtfBytes)
                 c.insertText(sentence, body);
                 c.insertText(u"(Q%1 report) "_s.arg(random() % 4 + 1), latin);
                 break;
-            default:
-                c.insertText(sentence, body);
-                break;
+            default: c.insertText(sentence, body); break;
             }
             estimate += sentence.size() * 8 + 20;
         }
@@ -198,13 +196,13 @@ void measure(const char *label, qsizetype targetBytes, int runs)
     });
 
     std::printf("\n%s: RTF %.2f MB, HTML %.2f MB (UTF-8), plain text %.2f MB, %d paragraphs, %d characters\n", label,
-                rtf.size() / 1e6, html.toUtf8().size() / 1e6, plain.size() / 1e6, source->blockCount(),
-                source->characterCount());
+        rtf.size() / 1e6, html.toUtf8().size() / 1e6, plain.size() / 1e6, source->blockCount(),
+        source->characterCount());
     std::printf("  %-22s %10s %12s %10s %8s %s\n", "measurement", "ours", "reference", "ratio", "target", "");
     auto row = [](const char *name, double ours, double ref, double target, const char *unit) {
         const double ratio = ours / ref;
         std::printf("  %-22s %8.1f%-2s %10.1f%-2s %9.2fx %7.2fx %s\n", name, ours, unit, ref, unit, ratio, target,
-                    ratio <= target ? "ok" : "MISSED");
+            ratio <= target ? "ok" : "MISSED");
     };
     row("RTF load vs setHtml", rtfLoad, htmlLoad, 1.5, "ms");
     row("RTF save vs toHtml", rtfSave, htmlSave, 1.0, "ms");

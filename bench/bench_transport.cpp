@@ -56,7 +56,7 @@ double nowMs()
 
 double cpuMs()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto ms = [](const timeval &t) {
         return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
@@ -109,9 +109,9 @@ class PlainPlayer
 {
 public:
     PlainPlayer()
-        : m_core(createCore({ { "config", "no" }, { "terminal", "no" }, { "load-scripts", "no" }, { "ytdl", "no" },
-            { "osc", "no" }, { "vid", "no" }, { "vo", "null" }, { "ao", "null" }, { "idle", "yes" },
-            { "hr-seek", "yes" }, { "keep-open", "yes" }, { "pause", "yes" } }))
+        : m_core(createCore({{"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"ytdl", "no"},
+            {"osc", "no"}, {"vid", "no"}, {"vo", "null"}, {"ao", "null"}, {"idle", "yes"}, {"hr-seek", "yes"},
+            {"keep-open", "yes"}, {"pause", "yes"}}))
     {
         check(mpv_observe_property(m_core, 1, "pause", MPV_FORMAT_FLAG), "observe pause");
     }
@@ -122,7 +122,7 @@ public:
     void load(const QString &path)
     {
         const QByteArray local = QFile::encodeName(path);
-        const char *args[] = { "loadfile", local.constData(), nullptr };
+        const char *args[] = {"loadfile", local.constData(), nullptr};
         check(mpv_command(m_core, args), "loadfile");
         waitFor(m_core, MPV_EVENT_PLAYBACK_RESTART);
     }
@@ -135,7 +135,7 @@ public:
     void seek(double seconds)
     {
         const QByteArray target = QByteArray::number(seconds, 'f', 3);
-        const char *args[] = { "seek", target.constData(), "absolute+exact", nullptr };
+        const char *args[] = {"seek", target.constData(), "absolute+exact", nullptr};
         check(mpv_command_async(m_core, 1, args), "seek");
         waitFor(m_core, MPV_EVENT_PLAYBACK_RESTART);
     }
@@ -202,12 +202,12 @@ std::vector<Row> rows;
 
 void addRatio(const QByteArray &figure, double value, double reference, const char *referenceName, double bound)
 {
-    rows.push_back({ figure, value, reference, referenceName, bound, false });
+    rows.push_back({figure, value, reference, referenceName, bound, false});
 }
 
 void addBound(const QByteArray &figure, double value, double bound)
 {
-    rows.push_back({ figure, value, bound, "bound", bound, true });
+    rows.push_back({figure, value, bound, "bound", bound, true});
 }
 
 // Reads until the player reports the target (it should on the first read), so a player that returned
@@ -377,7 +377,7 @@ int main(int argc, char **argv)
     encode(wav, mp3, "libmp3lame");
     encode(wav, m4a, "aac");
 
-    const std::pair<const char *, QString> files[] = { { "WAV", wav }, { "MP3", mp3 }, { "AAC", m4a } };
+    const std::pair<const char *, QString> files[] = {{"WAV", wav}, {"MP3", mp3}, {"AAC", m4a}};
     for (const auto &[format, path] : files)
         measureLatency(format, path, commands);
     for (const auto &[format, path] : files)

@@ -68,7 +68,8 @@ int main(int argc, char **argv)
         }
         if (elapsed >= 0)
             break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60) || waitpid(child, nullptr, WNOHANG) == child)
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)
+            || waitpid(child, nullptr, WNOHANG) == child)
             break;
         fd_set fds;
         FD_ZERO(&fds);

@@ -87,7 +87,6 @@ MainWindow::MainWindow(ProcessState &state, const Services &services, QWidget *p
     m_document = std::make_unique<editor::TranscriptDocument>(
         m_state.document, m_editor, m_services.dialogs, std::move(status));
     connect(m_editor, &QTextEdit::textChanged, this, &MainWindow::onEditorTextChanged);
-
 }
 
 void MainWindow::placeAtCreation()
@@ -127,7 +126,8 @@ void MainWindow::buildControls()
     m_sizeBox->setObjectName(QStringLiteral("组合框2"));
     m_sizeBox->setEditable(true);
     m_sizeBox->setInsertPolicy(QComboBox::NoInsert);
-    for (const char *size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+    for (const char *size :
+        {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         m_sizeBox->addItem(QString::fromLatin1(size));
     m_sizeBox->setCurrentIndex(-1);
     m_sizeBox->setGeometry(150, 29, 64, 20);
@@ -279,9 +279,23 @@ void MainWindow::buildMainToolbar()
     m_toolbar1->setGeometry(0, 0, 2000, 28);
 
     static const ButtonSpec specs[] = {
-        {0, u"新建文本"}, {1, u"打开文本"}, {2, u"保存文本"}, {3, u"另存文本"}, {-1, nullptr},
-        {4, u"重做"}, {5, u"撤销"}, {6, u"剪切"}, {7, u"复制"}, {8, u"粘贴"}, {-1, nullptr},
-        {9, u"打开音频"}, {10, u"播放"}, {11, u"暂停"}, {12, u"快退5秒"}, {13, u"快进5秒"}, {-1, nullptr},
+        {0, u"新建文本"},
+        {1, u"打开文本"},
+        {2, u"保存文本"},
+        {3, u"另存文本"},
+        {-1, nullptr},
+        {4, u"重做"},
+        {5, u"撤销"},
+        {6, u"剪切"},
+        {7, u"复制"},
+        {8, u"粘贴"},
+        {-1, nullptr},
+        {9, u"打开音频"},
+        {10, u"播放"},
+        {11, u"暂停"},
+        {12, u"快退5秒"},
+        {13, u"快进5秒"},
+        {-1, nullptr},
     };
     for (const ButtonSpec &spec : specs) {
         const int index = int(m_toolbar1Buttons.size());
@@ -323,8 +337,15 @@ void MainWindow::buildFormatToolbar()
     m_toolbar2->setGeometry(269, 28, 209, 24);
 
     static const ButtonSpec specs[] = {
-        {0, u"粗体"}, {1, u"斜体"}, {2, u"下划线"}, {3, u"插入日期时间"}, {4, u"插入当前秒数"},
-        {5, u"插入横线"}, {-1, nullptr}, {6, u"帮助"}, {7, u"总在最前"},
+        {0, u"粗体"},
+        {1, u"斜体"},
+        {2, u"下划线"},
+        {3, u"插入日期时间"},
+        {4, u"插入当前秒数"},
+        {5, u"插入横线"},
+        {-1, nullptr},
+        {6, u"帮助"},
+        {7, u"总在最前"},
     };
     for (const ButtonSpec &spec : specs) {
         const int index = int(m_toolbar2Buttons.size());
@@ -356,7 +377,8 @@ void MainWindow::buildStatusBar()
     bar->setObjectName(QStringLiteral("状态条1"));
     bar->setFont(songti9());
     bar->setSizeGripEnabled(true);
-    m_messagePart = new StatusPart(common::pngPixmap(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
+    m_messagePart
+        = new StatusPart(common::pngPixmap(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
     m_messagePart->setObjectName(QStringLiteral("状态条1_0"));
     m_messagePart->setFixedWidth(150);
     m_messagePart->setText(QStringLiteral("请拖放文件到标题栏"));

@@ -22,12 +22,12 @@ class ColorPicker;
 struct FormatStrip;
 class TranscriptEdit;
 class TranscriptDocument;
-}
+} // namespace editor
 namespace transport {
 class DropTarget;
 class KnobButton;
 class Transport;
-}
+} // namespace transport
 
 namespace app {
 

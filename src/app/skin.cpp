@@ -37,7 +37,8 @@ QColor shifted(const QColor &c, int hue, int saturation, int brightness)
     if (hue == 0 && saturation == 0 && brightness == 0)
         return c;
     const int h = c.hslHue() < 0 ? 0 : (c.hslHue() + hue + 360) % 360;
-    return QColor::fromHsl(h, qBound(0, c.hslSaturation() + saturation, 255), qBound(0, c.lightness() + brightness, 255));
+    return QColor::fromHsl(
+        h, qBound(0, c.hslSaturation() + saturation, 255), qBound(0, c.lightness() + brightness, 255));
 }
 
 // Fusion, with the toolbar's overflow arrows read only when one is shown. Fusion's own icons come through
@@ -57,8 +58,8 @@ public:
         QStringList paths;
         switch (icon) {
         case SP_ToolBarHorizontalExtensionButton: {
-            const bool rtl = (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection())
-                == Qt::RightToLeft;
+            const bool rtl
+                = (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
             for (int size : {8, 16, 32})
                 paths.append(images + QStringLiteral("toolbar-ext-h-%1%2.png").arg(rtl ? u"rtl-" : u"").arg(size));
             break;
@@ -67,8 +68,7 @@ public:
             for (int size : {5, 10, 20})
                 paths.append(images + QStringLiteral("toolbar-ext-v-%1.png").arg(size));
             break;
-        default:
-            break;
+        default: break;
         }
         if (!paths.isEmpty() && QFileInfo::exists(paths.constFirst()))
             return common::pngIcon(paths);
@@ -87,8 +87,8 @@ void loadSkinEngine(SkinEngine &engine)
     engine.loaded = true;
 }
 
-void attachSkin(SkinEngine &engine, const QByteArray &skin, const char *password, int hue, int saturation,
-    int brightness)
+void attachSkin(
+    SkinEngine &engine, const QByteArray &skin, const char *password, int hue, int saturation, int brightness)
 {
     Q_UNUSED(password);
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
@@ -96,9 +96,8 @@ void attachSkin(SkinEngine &engine, const QByteArray &skin, const char *password
         return;
     loadSkinEngine(engine);
     QPalette p = QApplication::palette();
-    const auto set = [&](QPalette::ColorRole role, const QColor &c) {
-        p.setColor(role, shifted(c, hue, saturation, brightness));
-    };
+    const auto set
+        = [&](QPalette::ColorRole role, const QColor &c) { p.setColor(role, shifted(c, hue, saturation, brightness)); };
     set(QPalette::Window, QColor(0xee, 0xf1, 0xf5));
     set(QPalette::Button, QColor(0xe8, 0xec, 0xf1));
     set(QPalette::Highlight, QColor(0x3d, 0x6f, 0xa8));

@@ -19,8 +19,8 @@ void loadSkinEngine(SkinEngine &engine);
 // Attaches the skin to the whole application, once; later windows take the same look.
 // Loads the engine first if that has not been done.
 // Hue, saturation and brightness shift the palette; password is unused (the skin is not protected).
-void attachSkin(SkinEngine &engine, const QByteArray &skin, const char *password, int hue, int saturation,
-    int brightness);
+void attachSkin(
+    SkinEngine &engine, const QByteArray &skin, const char *password, int hue, int saturation, int brightness);
 
 QIcon appIcon();
 

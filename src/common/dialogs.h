@@ -6,7 +6,15 @@
 namespace common {
 
 // Message-box answers as codes; handlers test the codes they need and take every other one as the neutral answer.
-enum Answer : int { AnswerOk = 0, AnswerCancel = 1, AnswerAbort = 2, AnswerRetry = 3, AnswerIgnore = 4, AnswerYes = 5, AnswerNo = 6 };
+enum Answer : int {
+    AnswerOk = 0,
+    AnswerCancel = 1,
+    AnswerAbort = 2,
+    AnswerRetry = 3,
+    AnswerIgnore = 4,
+    AnswerYes = 5,
+    AnswerNo = 6
+};
 
 enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Icon { None, Information, Question, Warning, Error };

@@ -39,20 +39,11 @@ public:
         return icon().availableSizes(mode, state);
     }
 
-    bool isNull() override
-    {
-        return m_icon ? m_icon->isNull() : m_paths.isEmpty();
-    }
+    bool isNull() override { return m_icon ? m_icon->isNull() : m_paths.isEmpty(); }
 
-    QString key() const override
-    {
-        return QStringLiteral("PngIconEngine");
-    }
+    QString key() const override { return QStringLiteral("PngIconEngine"); }
 
-    QIconEngine *clone() const override
-    {
-        return new PngIconEngine(*this);
-    }
+    QIconEngine *clone() const override { return new PngIconEngine(*this); }
 
 private:
     const QIcon &icon()

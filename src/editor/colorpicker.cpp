@@ -22,6 +22,7 @@ struct Swatch
 };
 
 // The usual office palette: five rows of dark to light.
+// clang-format off
 constexpr Swatch Swatches[] = {
     {0x000000, u"黑色"}, {0x993300, u"褐色"}, {0x333300, u"橄榄色"}, {0x003300, u"深绿"},
     {0x003366, u"深青"}, {0x000080, u"深蓝"}, {0x333399, u"靛蓝"}, {0x333333, u"灰色-80%"},
@@ -34,6 +35,7 @@ constexpr Swatch Swatches[] = {
     {0xFF99CC, u"玫瑰红"}, {0xFFCC99, u"茶色"}, {0xFFFF99, u"浅黄"}, {0xCCFFCC, u"浅绿"},
     {0xCCFFFF, u"浅青绿"}, {0x99CCFF, u"淡蓝"}, {0xCC99FF, u"淡紫"}, {0xFFFFFF, u"白色"},
 };
+// clang-format on
 constexpr int Columns = 8;
 
 QIcon swatchIcon(const QColor &color, const QSize &size)
@@ -69,15 +71,10 @@ protected:
     {
         switch (event->key()) {
         case Qt::Key_Left:
-        case Qt::Key_Up:
-            focusNextPrevChild(false);
-            return;
+        case Qt::Key_Up: focusNextPrevChild(false); return;
         case Qt::Key_Right:
-        case Qt::Key_Down:
-            focusNextPrevChild(true);
-            return;
-        default:
-            QFrame::keyPressEvent(event);
+        case Qt::Key_Down: focusNextPrevChild(true); return;
+        default: QFrame::keyPressEvent(event);
         }
     }
 };

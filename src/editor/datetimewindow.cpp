@@ -1,9 +1,9 @@
 #include "datetimewindow.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QScreen>
 
 namespace editor {
@@ -60,8 +60,8 @@ QStringList dateTimeEntries(const QDateTime &now)
 
 DateTimeWindow::DateTimeWindow(const Clock &clock, QWidget *parent)
     : QDialog(parent,
-          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-              | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DateTimeWindow"));
     setWindowTitle(QStringLiteral("日期和时间"));

@@ -7,9 +7,9 @@
 #include <QAction>
 #include <QCollator>
 #include <QFontDatabase>
-#include <QListView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -96,9 +96,8 @@ CharFormat getSelectionFormat(const QTextEdit *edit)
     if (cursor.hasSelection()) {
         runs = runsIn(doc, cursor.selectionStart(), cursor.selectionEnd());
         // Paragraph marks only count when nothing else is selected.
-        if (std::any_of(runs.cbegin(), runs.cend(), [doc](const Run &r) {
-                return doc->characterAt(r.start) != QChar::ParagraphSeparator;
-            }))
+        if (std::any_of(runs.cbegin(), runs.cend(),
+                [doc](const Run &r) { return doc->characterAt(r.start) != QChar::ParagraphSeparator; }))
             runs.erase(std::remove_if(runs.begin(), runs.end(),
                            [doc](const Run &r) { return doc->characterAt(r.start) == QChar::ParagraphSeparator; }),
                 runs.end());
@@ -272,7 +271,8 @@ void FormatComboBox::showPopup()
     // The box is narrow; its list is as wide as the longest name so that no name is cut off. Measured here
     // rather than when the list is filled, where it would hold up the start.
     QAbstractItemView *list = view();
-    list->setMinimumWidth(list->sizeHintForColumn(0) + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
+    list->setMinimumWidth(list->sizeHintForColumn(0)
+        + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
         + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list) + 8);
     view()->removeEventFilter(this);
     view()->installEventFilter(this);

@@ -69,8 +69,8 @@ bool saveBytes(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-TranscriptDocument::TranscriptDocument(DocumentState &state, QTextEdit *editor, common::Dialogs *dialogs,
-    StatusParts status)
+TranscriptDocument::TranscriptDocument(
+    DocumentState &state, QTextEdit *editor, common::Dialogs *dialogs, StatusParts status)
     : m_state(state)
     , m_editor(editor)
     , m_dialogs(dialogs)

@@ -170,8 +170,7 @@ void TranscriptEdit::keyPressEvent(QKeyEvent *event)
         range.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
     } else {
         const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint();
-        edits = typing || event->matches(QKeySequence::Paste)
-            || event->matches(QKeySequence::InsertParagraphSeparator)
+        edits = typing || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::InsertParagraphSeparator)
             || event->matches(QKeySequence::InsertLineSeparator);
         if (edits && !event->matches(QKeySequence::Paste))
             unprotectCaretFormat();
@@ -186,8 +185,8 @@ void TranscriptEdit::keyPressEvent(QKeyEvent *event)
 
 void TranscriptEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    const bool edits = !event->commitString().isEmpty() || !event->preeditString().isEmpty()
-        || event->replacementLength() > 0;
+    const bool edits
+        = !event->commitString().isEmpty() || !event->preeditString().isEmpty() || event->replacementLength() > 0;
     if (edits && selectionOrCaretTouchesProtected()) {
         refuse();
         event->accept();

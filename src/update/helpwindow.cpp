@@ -41,7 +41,8 @@ HelpWindow::HelpWindow(QWidget *parent)
         // The selection shows only while the editor has the focus.
         QPalette palette = m_editor->palette();
         palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
-        palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+        palette.setColor(
+            QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
         m_editor->setPalette(palette);
     }
     QString text = displayText(helpText());

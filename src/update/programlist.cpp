@@ -12,7 +12,8 @@ void scrapeListPage(const QByteArray &text, bool firstPage, const QByteArray &si
         ProgramEntry entry;
         entry.title = textBetween(
             block, QByteArrayLiteral("\" target=_blank>"), QByteArrayLiteral("</a></div><div class=date>"));
-        entry.link = siteRoot + textBetween(block, QByteArrayLiteral("<a href=\""), QByteArrayLiteral("\" target=_blank>"));
+        entry.link
+            = siteRoot + textBetween(block, QByteArrayLiteral("<a href=\""), QByteArrayLiteral("\" target=_blank>"));
         lists.programEntries.append(entry);
 
         if (!firstPage || i != blocks.size() - 1)
@@ -26,8 +27,8 @@ void scrapeListPage(const QByteArray &text, bool firstPage, const QByteArray &si
     }
 }
 
-void collectPrograms(const QByteArray &address, bool firstPage, const FetchPage &fetchPage,
-    const QByteArray &siteRoot, ProgramLists lists)
+void collectPrograms(const QByteArray &address, bool firstPage, const FetchPage &fetchPage, const QByteArray &siteRoot,
+    ProgramLists lists)
 {
     const QByteArray page = fetchPage ? fetchPage(address) : QByteArray();
     scrapeListPage(pageText(page), firstPage, siteRoot, lists);

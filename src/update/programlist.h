@@ -21,7 +21,7 @@ struct ProgramLists
 void scrapeListPage(const QByteArray &text, bool firstPage, const QByteArray &siteRoot, ProgramLists lists);
 
 // Fetches the list page at address and scrapes it.
-void collectPrograms(const QByteArray &address, bool firstPage, const FetchPage &fetchPage,
-    const QByteArray &siteRoot, ProgramLists lists);
+void collectPrograms(const QByteArray &address, bool firstPage, const FetchPage &fetchPage, const QByteArray &siteRoot,
+    ProgramLists lists);
 
 } // namespace update

@@ -14,9 +14,9 @@ void checkForUpdateAtStartup(const UpdateCheck &check)
     const QByteArray version = check.startupFeed.at(2);
     if (version == CurrentVersion || !check.dialogs)
         return;
-    const int answer = check.dialogs->message(
-        QStringLiteral("发现新版本：") + displayText(version) + QStringLiteral("  是否下载？"),
-        QStringLiteral("软件更新提示"), common::Buttons::YesNo, common::Icon::Information);
+    const int answer
+        = check.dialogs->message(QStringLiteral("发现新版本：") + displayText(version) + QStringLiteral("  是否下载？"),
+            QStringLiteral("软件更新提示"), common::Buttons::YesNo, common::Icon::Information);
     if (answer == common::AnswerYes)
         openAddress(check.link, downloadAddress(check.startupFeed), check.openUrl);
 }

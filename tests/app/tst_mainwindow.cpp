@@ -1,9 +1,9 @@
 #include "app/mainwindow.h"
 #include "app/skin.h"
 #include "editor/transcriptedit.h"
-#include "transport/knobbutton.h"
 #include "support/scripteddialogs.h"
 #include "support/windowfixture.h"
+#include "transport/knobbutton.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -140,7 +140,8 @@ void TestCharFormat::readsWhatOthersWrote_data()
     QTextCharFormat semibold;
     semibold.setFontPointSize(12);
     semibold.setFontWeight(QFont::DemiBold);
-    QTest::newRow("semibold counts as bold") << semibold << make(QString(), 12, 0, editor::EffectBold, editor::AutoColor);
+    QTest::newRow("semibold counts as bold")
+        << semibold << make(QString(), 12, 0, editor::EffectBold, editor::AutoColor);
 }
 
 void TestCharFormat::readsWhatOthersWrote()
@@ -243,11 +244,14 @@ void TestCharFormat::selectionFormatReportsMixedFieldsAsUnknown()
 {
     QTextEdit edit;
     QTextCursor c(edit.document());
-    c.insertText(u"ab"_s, editor::toTextCharFormat(make(u"宋体"_s, 12, 0, editor::EffectBold | editor::EffectUnderline, 0x0000FF)));
-    c.insertText(u"cd"_s, editor::toTextCharFormat(make(u"黑体"_s, 20, 0, editor::EffectBold | editor::EffectItalic, 0x00FF00)));
+    c.insertText(u"ab"_s,
+        editor::toTextCharFormat(make(u"宋体"_s, 12, 0, editor::EffectBold | editor::EffectUnderline, 0x0000FF)));
+    c.insertText(
+        u"cd"_s, editor::toTextCharFormat(make(u"黑体"_s, 20, 0, editor::EffectBold | editor::EffectItalic, 0x00FF00)));
 
     select(&edit, 0, 2);
-    QCOMPARE(editor::getSelectionFormat(&edit), make(u"宋体"_s, 12, 0, editor::EffectBold | editor::EffectUnderline, 0x0000FF));
+    QCOMPARE(editor::getSelectionFormat(&edit),
+        make(u"宋体"_s, 12, 0, editor::EffectBold | editor::EffectUnderline, 0x0000FF));
     QCOMPARE(editor::selectedCharCount(&edit), 2);
 
     select(&edit, 1, 3);
@@ -255,7 +259,8 @@ void TestCharFormat::selectionFormatReportsMixedFieldsAsUnknown()
 
     // Without a selection: the format the next typed character gets.
     select(&edit, 4, 4);
-    QCOMPARE(editor::getSelectionFormat(&edit), make(u"黑体"_s, 20, 0, editor::EffectBold | editor::EffectItalic, 0x00FF00));
+    QCOMPARE(
+        editor::getSelectionFormat(&edit), make(u"黑体"_s, 20, 0, editor::EffectBold | editor::EffectItalic, 0x00FF00));
     QCOMPARE(editor::selectedCharCount(&edit), 0);
 }
 
@@ -332,7 +337,8 @@ void TestCharFormat::protectedTextRefusesEdits()
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     QTextCursor c(edit.document());
     const QTextCharFormat plain = editor::toTextCharFormat(make(u"宋体"_s, 11, 0, 0, editor::AutoColor));
-    const QTextCharFormat locked = editor::toTextCharFormat(make(u"宋体"_s, 11, 0, editor::EffectProtected, editor::AutoColor));
+    const QTextCharFormat locked
+        = editor::toTextCharFormat(make(u"宋体"_s, 11, 0, editor::EffectProtected, editor::AutoColor));
     c.insertText(u"ab"_s, plain);
     c.insertText(u"LOCK"_s, locked);
     c.insertText(u"cd"_s, plain);

@@ -26,10 +26,10 @@ void TestDateTime::entries_data()
 {
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("a Saturday morning")
-        << QDateTime(QDate(2012, 1, 21), QTime(8, 5, 9))
-        << QStringList{u"2012-1-21"_s, u"12-1-21"_s, u"2012年1月21日"_s, u"2012 1 21"_s, u"2012 1 21 星期六"_s,
-               u"2012年1月21日 星期六"_s, u"8:5"_s, u"8:5:9"_s, u"上午 8:5:9"_s, u"上午 08:5:9"_s};
+    QTest::newRow("a Saturday morning") << QDateTime(QDate(2012, 1, 21), QTime(8, 5, 9))
+                                        << QStringList{u"2012-1-21"_s, u"12-1-21"_s, u"2012年1月21日"_s, u"2012 1 21"_s,
+                                               u"2012 1 21 星期六"_s, u"2012年1月21日 星期六"_s, u"8:5"_s, u"8:5:9"_s,
+                                               u"上午 8:5:9"_s, u"上午 08:5:9"_s};
     QTest::newRow("the same day in the afternoon")
         << QDateTime(QDate(2012, 1, 21), QTime(15, 30, 7))
         << QStringList{u"2012-1-21"_s, u"12-1-21"_s, u"2012年1月21日"_s, u"2012 1 21"_s, u"2012 1 21 星期六"_s,

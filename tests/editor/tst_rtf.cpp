@@ -169,11 +169,11 @@ void TestRtf::writerForm()
         QVERIFY2(uchar(c) < 0x80 && c != 0, "7-bit ASCII only, no zero byte");
     }
     QVERIFY(rtf.contains("{\\f1\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}")); // 黑体
-    QVERIFY(rtf.contains("\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"));       // 宋体
+    QVERIFY(rtf.contains("\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}")); // 宋体
     QVERIFY(rtf.contains("\\fcharset0 Arial;}"));
     QVERIFY(rtf.contains("{\\colortbl ;\\red255\\green0\\blue0;}"));
     QVERIFY(rtf.contains("\\f1\\hich\\af1\\dbch\\af1\\loch\\fs32\\b\\cf1\\'b1\\'ea\\'cc\\'e2")); // 标题
-    QVERIFY(rtf.contains("\\fs21\\b0\\cf0\\'d5\\'fd\\'ce\\'c4 text"));                             // 正文, 10.5 pt
+    QVERIFY(rtf.contains("\\fs21\\b0\\cf0\\'d5\\'fd\\'ce\\'c4 text")); // 正文, 10.5 pt
     QCOMPARE(rtf.count("\\par\r\n"), 2);
 }
 
@@ -239,19 +239,16 @@ void TestRtf::roundTrip_data()
     locked.setProperty(rtf::ProtectedProperty, true);
     QTextCharFormat missing = fmt(u"No Such Font 字体"_s, 11);
 
-    QTest::newRow("Chinese text in one face")
-        << Paragraphs{{{u"今天的会议讨论了三个问题。"_s, song}}};
+    QTest::newRow("Chinese text in one face") << Paragraphs{{{u"今天的会议讨论了三个问题。"_s, song}}};
     QTest::newRow("bold, italic, underline, strike on and off")
-        << Paragraphs{{{u"一"_s, song}, {u"二"_s, bold}, {u"三"_s, song}, {u"四"_s, italic},
-                       {u"five"_s, underline}, {u"六"_s, strike}, {u"七"_s, all}, {u"八"_s, song}}};
+        << Paragraphs{{{u"一"_s, song}, {u"二"_s, bold}, {u"三"_s, song}, {u"四"_s, italic}, {u"five"_s, underline},
+               {u"六"_s, strike}, {u"七"_s, all}, {u"八"_s, song}}};
     QTest::newRow("red, explicit black and automatic colour")
         << Paragraphs{{{u"红"_s, red}, {u"黑"_s, black}, {u"auto"_s, song}, {u"blue"_s, blue}, {u"红"_s, red}}};
-    QTest::newRow("superscript, subscript and baseline offsets")
-        << Paragraphs{{{u"x"_s, song}, {u"2"_s, super}, {u"H"_s, song}, {u"2"_s, sub}, {u"O"_s, song},
-                       {u"上"_s, raised}, {u"下"_s, lowered}, {u"平"_s, song}}};
+    QTest::newRow("superscript, subscript and baseline offsets") << Paragraphs{{{u"x"_s, song}, {u"2"_s, super},
+        {u"H"_s, song}, {u"2"_s, sub}, {u"O"_s, song}, {u"上"_s, raised}, {u"下"_s, lowered}, {u"平"_s, song}}};
     QTest::newRow("protected text") << Paragraphs{{{u"【1:23】"_s, locked}, {u"可改"_s, song}}};
-    QTest::newRow("characters outside GBK")
-        << Paragraphs{{{u"𠀀😀¥€한é"_s, song}, {u"café € 😀"_s, underline}}};
+    QTest::newRow("characters outside GBK") << Paragraphs{{{u"𠀀😀¥€한é"_s, song}, {u"café € 😀"_s, underline}}};
     QTest::newRow("Latin face carrying Chinese") << Paragraphs{{{u"Arial 里的中文"_s, underline}}};
     QTest::newRow("backslash, braces, tab, line break, no-break space")
         << Paragraphs{{{u"a\\b{c}\td\u2028e\u00a0f -1 ;"_s, song}}};
@@ -282,8 +279,8 @@ void TestRtf::roundTrip()
 void TestRtf::randomDocumentsRoundTrip()
 {
     const QStringList pieces{u"a"_s, u"Z9"_s, u" "_s, u"-"_s, u"\\"_s, u"{"_s, u"}"_s, u"\t"_s, u"\u2028"_s,
-                             u"\u00a0"_s, u"\u00ad"_s, u"\u2011"_s, u"你"_s, u"園"_s, u"é"_s, u"€"_s, u"¥"_s,
-                             u"한"_s, u"😀"_s, u"𠀀"_s, u"\u0001"_s, u"?"_s, u"'"_s, u"“"_s, u"\u00ff"_s, u"\uffff"_s};
+        u"\u00a0"_s, u"\u00ad"_s, u"\u2011"_s, u"你"_s, u"園"_s, u"é"_s, u"€"_s, u"¥"_s, u"한"_s, u"😀"_s, u"𠀀"_s,
+        u"\u0001"_s, u"?"_s, u"'"_s, u"“"_s, u"\u00ff"_s, u"\uffff"_s};
     QList<QTextCharFormat> formats;
     for (const QString &family : {u"宋体"_s, u"Arial"_s, u"黑体"_s, u"Times New Roman"_s}) {
         for (int variant = 0; variant < 4; ++variant) {
@@ -346,14 +343,13 @@ void TestRtf::readText_data()
     QTest::newRow("lead and trail split over a line break") << fonts + "\\f0\\'c4\r\n\\'e3}" << u"你"_s;
     QTest::newRow("escaped trail bytes") << fonts + "\\f0\\'b0\\\\\\'d4\\{}" << u"癨詛"_s;
     QTest::newRow("raw 8-bit bytes") << fonts + "\\f0 \xc4\xe3\xba\xc3}" << u"你好"_s;
-    QTest::newRow("lone lead byte does not swallow the next character") << fonts + "\\f0\\'c4 \\par x}"
-                                                                     << u"\uFFFD \nx"_s;
+    QTest::newRow("lone lead byte does not swallow the next character")
+        << fonts + "\\f0\\'c4 \\par x}" << u"\uFFFD \nx"_s;
     QTest::newRow("\\u negative and unsigned") << QByteArray("{\\rtf1 \\u-24879?\\u40657?}") << u"黑黑"_s;
     QTest::newRow("\\uc skips fallback bytes and characters")
         << QByteArray("{\\rtf1\\uc2 \\u20320\\'c4\\'e3\\u22909 ab!}") << u"你好!"_s;
     QTest::newRow("\\uc0 skips nothing") << QByteArray("{\\rtf1\\uc0 \\u20320 x}") << u"你x"_s;
-    QTest::newRow("\\uc is scoped to its group")
-        << QByteArray("{\\rtf1{\\uc2 \\u20320??}\\u22909?}") << u"你好"_s;
+    QTest::newRow("\\uc is scoped to its group") << QByteArray("{\\rtf1{\\uc2 \\u20320??}\\u22909?}") << u"你好"_s;
     QTest::newRow("skipping stops at the end of a group") << QByteArray("{\\rtf1\\uc3{\\u20320?}x}") << u"你x"_s;
     QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << u"😀"_s;
     QTest::newRow("surrogate pair with changing \\uc")
@@ -362,9 +358,9 @@ void TestRtf::readText_data()
     QTest::newRow("lone surrogate is replaced") << QByteArray("{\\rtf1 \\u55360?x}") << u"\uFFFDx"_s;
     QTest::newRow("\\upr takes the Unicode part")
         << QByteArray("{\\rtf1{\\upr{ansi}{\\*\\ud{\\u20013?\\u25991?}}}}") << u"中文"_s;
-    QTest::newRow("symbol words")
-        << QByteArray("{\\rtf1\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\~\\_\\-}")
-        << u"—–‘’“”•\u00a0\u2011\u00ad"_s;
+    QTest::newRow("symbol words") << QByteArray(
+        "{\\rtf1\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\~\\_\\-}")
+                                  << u"—–‘’“”•\u00a0\u2011\u00ad"_s;
     QTest::newRow("tab, line and paragraph")
         << QByteArray("{\\rtf1 a\\tab b\\line c\\par d\\par}") << u"a\tb\u2028c\nd"_s;
     QTest::newRow("final \\par opens no empty paragraph") << QByteArray("{\\rtf1 a\\par}") << u"a"_s;
@@ -419,11 +415,10 @@ void TestRtf::readAttributes_data()
     QTest::newRow("colour index out of range is automatic") << head + "\\cf99 x}" << u"x"_s << u"宋体 12"_s;
     QTest::newRow("effects and their off forms")
         << head + "\\b\\i\\ul\\strike\\b0\\i0\\ulnone\\strike0 x}" << u"x"_s << u"宋体 12"_s;
-    QTest::newRow("double underline and double strike") << head + "\\uldb\\striked1 x}" << u"x"_s
-                                                         << u"宋体 12 underline strike"_s;
+    QTest::newRow("double underline and double strike")
+        << head + "\\uldb\\striked1 x}" << u"x"_s << u"宋体 12 underline strike"_s;
     QTest::newRow("\\ul0 ends underline") << head + "\\ul a\\ul0 x}" << u"x"_s << u"宋体 12"_s;
-    QTest::newRow("superscript ended by \\nosupersub") << head + "\\super 2\\nosupersub x}" << u"x"_s
-                                                        << u"宋体 12"_s;
+    QTest::newRow("superscript ended by \\nosupersub") << head + "\\super 2\\nosupersub x}" << u"x"_s << u"宋体 12"_s;
     QTest::newRow("subscript") << head + "\\sub x}" << u"x"_s << u"宋体 12 sub"_s;
     QTest::newRow("\\up is half points") << head + "\\up7 x}" << u"x"_s << u"宋体 12 offset70"_s;
     QTest::newRow("\\dn lowers") << head + "\\dn48 x}" << u"x"_s << u"宋体 12 offset-480"_s;
@@ -432,9 +427,9 @@ void TestRtf::readAttributes_data()
         << head + "\\f1\\fs40\\b\\cf1\\super\\plain x}" << u"x"_s << u"宋体 12"_s;
     QTest::newRow("\\pard keeps character formatting") << head + "\\b\\pard x}" << u"x"_s << u"宋体 12 bold"_s;
     QTest::newRow("group restores formatting") << head + "{\\b a}x}" << u"x"_s << u"宋体 12"_s;
-    QTest::newRow("Chinese run takes the \\dbch associated values")
-        << head + "{\\rtlch\\af1\\afs32\\ab \\ltrch\\hich\\af1\\loch\\cf1\\f1\\dbch\\afs32\\ab\\af2\\dbch \\u20250\\'3f}}"
-        << u"会"_s << u"黑体 16 bold #ff0000"_s;
+    QTest::newRow("Chinese run takes the \\dbch associated values") << head
+            + "{\\rtlch\\af1\\afs32\\ab \\ltrch\\hich\\af1\\loch\\cf1\\f1\\dbch\\afs32\\ab\\af2\\dbch \\u20250\\'3f}}"
+                                                                    << u"会"_s << u"黑体 16 bold #ff0000"_s;
     QTest::newRow("Latin run after \\loch takes \\f and \\fs")
         << head + "{\\rtlch\\af2\\afs40\\ab \\ltrch\\hich\\af1\\loch\\fs32\\b\\f1\\dbch\\af2\\loch Meeting}}"
         << u"Meeting"_s << u"Arial 16 bold"_s;
@@ -442,8 +437,8 @@ void TestRtf::readAttributes_data()
         << head + "\\dbch\\rtlch\\af1\\afs60\\ab\\ltrch x}" << u"x"_s << u"宋体 12"_s;
     QTest::newRow("bare \\f in \\dbch mode sets the Asian font")
         << head + "\\loch\\af1\\dbch\\f2 \\'c4\\'e3}" << u"你"_s << u"黑体 12"_s;
-    QTest::newRow("our own per-run form") << head + "\\f2\\hich\\af2\\dbch\\af2\\loch\\fs21\\'c4\\'e3}" << u"你"_s
-                                          << u"黑体 10.5"_s;
+    QTest::newRow("our own per-run form")
+        << head + "\\f2\\hich\\af2\\dbch\\af2\\loch\\fs21\\'c4\\'e3}" << u"你"_s << u"黑体 10.5"_s;
     QTest::newRow("huge size is clamped") << head + "\\fs99999999999 x}" << u"x"_s << u"宋体 1638"_s;
 }
 
@@ -463,43 +458,27 @@ void TestRtf::fixtures_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("formats"); // pairs: text to find, its attributes
 
-    QTest::newRow("Word 2016") << QByteArray("word2016.rtf")
-                               << u"Meeting 会议纪要\nx2你好€𠀀黑链接\nA1\t乙一\nend"_s
-                               << QStringList{u"Meeting"_s, u"Calibri 16 bold #ff0000"_s,
-                                              u"会议"_s, u"宋体 16 bold #ff0000"_s,
-                                              u"2"_s, u"Calibri 10.5 super"_s,
-                                              u"你好"_s, u"等线 10.5"_s,
-                                              u"黑"_s, u"等线 10.5 italic #000000"_s,
-                                              u"链接"_s, u"等线 10.5 underline"_s};
+    QTest::newRow("Word 2016") << QByteArray("word2016.rtf") << u"Meeting 会议纪要\nx2你好€𠀀黑链接\nA1\t乙一\nend"_s
+                               << QStringList{u"Meeting"_s, u"Calibri 16 bold #ff0000"_s, u"会议"_s,
+                                      u"宋体 16 bold #ff0000"_s, u"2"_s, u"Calibri 10.5 super"_s, u"你好"_s,
+                                      u"等线 10.5"_s, u"黑"_s, u"等线 10.5 italic #000000"_s, u"链接"_s,
+                                      u"等线 10.5 underline"_s};
     QTest::newRow("WordPad") << QByteArray("wordpad.rtf")
                              << u"你好世界\n标题\nabc italic under s\nblack 【1:23】\nx2 up dn\nlock\tt\u2028l"_s
-                             << QStringList{u"你好"_s, u"宋体 11"_s,
-                                            u"世界"_s, u"黑体 11"_s,
-                                            u"标题"_s, u"宋体 16 bold #ff0000"_s,
-                                            u"italic"_s, u"Calibri 11 italic"_s,
-                                            u"under"_s, u"Calibri 11 underline"_s,
-                                            u"black"_s, u"宋体 11 #000000"_s,
-                                            u"【"_s, u"宋体 11"_s,
-                                            u"2 "_s, u"宋体 11 super"_s,
-                                            u"up"_s, u"宋体 11 offset60"_s,
-                                            u"dn"_s, u"宋体 11 offset-40"_s,
-                                            u"lock"_s, u"宋体 11 protected"_s};
-    QTest::newRow("WPS") << QByteArray("wps.rtf")
-                         << u"第一段園園你café繁體한국癨詛\n😀한"_s
-                         << QStringList{u"第一段"_s, u"宋体 10.5"_s,
-                                        u"園"_s, u"宋体 10.5 #0070c0"_s,
-                                        u"caf"_s, u"Arial 10.5"_s,
-                                        u"繁體"_s, u"細明體 10.5"_s,
-                                        u"한국"_s, u"바탕 10.5"_s};
+                             << QStringList{u"你好"_s, u"宋体 11"_s, u"世界"_s, u"黑体 11"_s, u"标题"_s,
+                                    u"宋体 16 bold #ff0000"_s, u"italic"_s, u"Calibri 11 italic"_s, u"under"_s,
+                                    u"Calibri 11 underline"_s, u"black"_s, u"宋体 11 #000000"_s, u"【"_s, u"宋体 11"_s,
+                                    u"2 "_s, u"宋体 11 super"_s, u"up"_s, u"宋体 11 offset60"_s, u"dn"_s,
+                                    u"宋体 11 offset-40"_s, u"lock"_s, u"宋体 11 protected"_s};
+    QTest::newRow("WPS") << QByteArray("wps.rtf") << u"第一段園園你café繁體한국癨詛\n😀한"_s
+                         << QStringList{u"第一段"_s, u"宋体 10.5"_s, u"園"_s, u"宋体 10.5 #0070c0"_s, u"caf"_s,
+                                u"Arial 10.5"_s, u"繁體"_s, u"細明體 10.5"_s, u"한국"_s, u"바탕 10.5"_s};
     QTest::newRow("LibreOffice 7.4") << QByteArray("libreoffice74.rtf")
                                      << u"会议纪要 Meeting\n【1:23】黑体“café”¥𠀀x2y\n中文\tend"_s
-                                     << QStringList{u"会议"_s, u"Noto Sans CJK SC 16 bold #c9211e"_s,
-                                                    u"Meeting"_s, u"Noto Sans CJK SC 16 bold #c9211e"_s,
-                                                    u"【"_s, u"宋体 12"_s,
-                                                    u"黑体"_s, u"黑体 12"_s,
-                                                    u"2y"_s, u"Liberation Serif 12 offset70"_s,
-                                                    u"y"_s, u"Liberation Serif 12 offset-480"_s,
-                                                    u"中文"_s, u"微软雅黑 12"_s};
+                                     << QStringList{u"会议"_s, u"Noto Sans CJK SC 16 bold #c9211e"_s, u"Meeting"_s,
+                                            u"Noto Sans CJK SC 16 bold #c9211e"_s, u"【"_s, u"宋体 12"_s, u"黑体"_s,
+                                            u"黑体 12"_s, u"2y"_s, u"Liberation Serif 12 offset70"_s, u"y"_s,
+                                            u"Liberation Serif 12 offset-480"_s, u"中文"_s, u"微软雅黑 12"_s};
 }
 
 void TestRtf::fixtures()
@@ -525,8 +504,7 @@ void TestRtf::damaged_data()
     const QByteArray good = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 S;}}\\f0\\'c4\\'e3 ok\\par ";
     QTest::newRow("truncated keeps what came before") << good + "more\\'ba" << u"你 ok\nmore\uFFFD"_s << true;
     QTest::newRow("unclosed groups") << good + "{\\b x{\\i y" << u"你 ok\nxy"_s << true;
-    QTest::newRow("extra closing brace keeps the text after it")
-        << good + "a}}b}" << u"你 ok\nab"_s << true;
+    QTest::newRow("extra closing brace keeps the text after it") << good + "a}}b}" << u"你 ok\nab"_s << true;
     QTest::newRow("blanks after the end are fine") << good + "a}\r\n\r\n" << u"你 ok\na"_s << false;
     QTest::newRow("deep nesting") << "{\\rtf1 a" + QByteArray(100000, '{') + "b" + QByteArray(100000, '}') + "}"
                                   << u"ab"_s << false;
@@ -541,8 +519,8 @@ void TestRtf::damaged_data()
     QTest::newRow("backslash at the very end") << QByteArray("{\\rtf1 a\\") << u"a"_s << true;
     QTest::newRow("hex escape cut short") << QByteArray("{\\rtf1 a\\'4") << u"a\u0004"_s << true;
     QTest::newRow("bad hex escape") << QByteArray("{\\rtf1 a\\'zz}") << u"azz"_s << false;
-    QTest::newRow("zero bytes and control characters") << QByteArray("{\\rtf1 a\0\x01\x7f b}", 14)
-                                                        << u"a\x7f b"_s << false;
+    QTest::newRow("zero bytes and control characters")
+        << QByteArray("{\\rtf1 a\0\x01\x7f b}", 14) << u"a\x7f b"_s << false;
     QByteArray manyFonts = "{\\rtf1{\\fonttbl";
     QByteArray manyColours = "{\\colortbl";
     for (int i = 0; i < 100000; ++i) {
@@ -569,8 +547,8 @@ void TestRtf::notRtf()
 {
     QTextDocument doc;
     doc.setPlainText(u"unchanged"_s);
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("plain text {\\rtf1 x}"), QByteArray("{\\rt"),
-                                    QByteArray("\xc4\xe3\xba\xc3")}) {
+    for (const QByteArray &bytes :
+        {QByteArray(), QByteArray("plain text {\\rtf1 x}"), QByteArray("{\\rt"), QByteArray("\xc4\xe3\xba\xc3")}) {
         const rtf::ReadResult result = rtf::readRtf(bytes, &doc);
         QVERIFY(!result.isRtf);
         QCOMPARE(doc.toPlainText(), u"unchanged"_s);

@@ -110,8 +110,9 @@ QByteArray TestRtfLibreOffice::convert(const QString &filter, const QString &ext
     const QString outDir = m_dir.filePath(extension);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(m_soffice, {u"-env:UserInstallation=file://"_s + m_dir.filePath(u"profile"_s), u"--headless"_s,
-                        u"--convert-to"_s, filter, u"--outdir"_s, outDir, m_dir.filePath(u"transcript.rtf"_s)});
+    p.start(m_soffice,
+        {u"-env:UserInstallation=file://"_s + m_dir.filePath(u"profile"_s), u"--headless"_s, u"--convert-to"_s, filter,
+            u"--outdir"_s, outDir, m_dir.filePath(u"transcript.rtf"_s)});
     if (!p.waitForStarted() || !p.waitForFinished(240000))
         return QByteArray();
     QFile out(outDir + u"/transcript."_s + extension);

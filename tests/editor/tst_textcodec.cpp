@@ -52,7 +52,9 @@ void TestTextCodec::decode_data()
     QTest::newRow("zero byte ends UTF-8 text") << QByteArray("\xe4\xbd\xa0\0\xe5\xa5\xbd", 7) << u"你"_s;
     QTest::newRow("UTF-8 whose last character is cut off is still UTF-8")
         << QByteArray("\xe4\xbd\xa0\xe5\xa5\0", 6) << u"你\uFFFD"_s;
-    QTest::newRow("zero byte after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "a\0b", 6) << u"a"_s;
+    QTest::newRow("zero byte after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF"
+                                                                "a\0b",
+        6) << u"a"_s;
     QTest::newRow("UTF-16 zero bytes are not the end; a zero character is")
         << QByteArray::fromHex("fffe6100620000006300") << u"ab"_s;
     QTest::newRow("LF, CR and CR LF are paragraph breaks") << QByteArray("a\nb\rc\r\nd\r\r\ne") << u"a\nb\nc\nd\n\ne"_s;

@@ -461,7 +461,8 @@ void TestTranscriptDocument::loadingIsNotAChangeAndCannotBeUndone()
     const QString rtfPath = file(u"b.rtf"_s);
     QVERIFY(writeFile(txt, "plain"));
     QVERIFY(writeFile(rtfPath, "{\\rtf1\\ansi rich\\par}"));
-    for (const auto &[path, format] : {std::pair{txt, TextFormat::PlainText}, std::pair{rtfPath, TextFormat::RichText}}) {
+    for (const auto &[path, format] :
+        {std::pair{txt, TextFormat::PlainText}, std::pair{rtfPath, TextFormat::RichText}}) {
         m_doc->loadTranscript(path, format);
         QCOMPARE(m_state->documentModified, 0);
         QVERIFY2(!m_editor->document()->isUndoAvailable(), qPrintable(path));
@@ -561,8 +562,8 @@ void TestTranscriptDocument::openDialogAsksForTheEditorsFilters()
     QCOMPARE(m_dialogs->openRequests.size(), 2);
     const QStringList plainFilters{u"RTF文件 (*.rtf)"_s, u"文本文档 (*.txt)"_s, u"所有文件 (*.*)"_s};
     QCOMPARE(m_dialogs->openRequests.at(0).filters, plainFilters);
-    const QStringList withWord{u"RTF文件 (*.rtf)"_s, u"Word/WPS文档 (*.doc;*.docx;*.wps;*.odt)"_s,
-        u"文本文档 (*.txt)"_s, u"所有文件 (*.*)"_s};
+    const QStringList withWord{
+        u"RTF文件 (*.rtf)"_s, u"Word/WPS文档 (*.doc;*.docx;*.wps;*.odt)"_s, u"文本文档 (*.txt)"_s, u"所有文件 (*.*)"_s};
     QCOMPARE(m_dialogs->openRequests.at(1).filters, withWord);
     for (const common::FileRequest &r : std::as_const(m_dialogs->openRequests)) {
         QCOMPARE(r.title, u"请输入欲打开文档的文件名:"_s);
@@ -580,17 +581,17 @@ void TestTranscriptDocument::openRoutesByFilterAndExtension_data()
     QTest::addColumn<QString>("expected");
 
     const QByteArray rtf = "{\\rtf1\\ansi from rtf\\par}";
-    QTest::newRow("txt under all files is plain text") << u"a.txt"_s << QByteArray("{\\rtf1 as text}") << 3 << false
-                                                       << u"{\\rtf1 as text}"_s;
+    QTest::newRow("txt under all files is plain text")
+        << u"a.txt"_s << QByteArray("{\\rtf1 as text}") << 3 << false << u"{\\rtf1 as text}"_s;
     QTest::newRow("capital RTF under all files is rtf") << u"a.RTF"_s << rtf << 3 << false << QString();
-    QTest::newRow("docx under all files goes through the converter") << u"a.docx"_s << QByteArray("PK") << 3 << true
-                                                                   << QString();
-    QTest::newRow("odd name under the converter's filter is converted") << u"a.bak"_s << QByteArray("PK") << 1 << true
-                                                                      << QString();
-    QTest::newRow("txt under the converter's filter stays ours") << u"a.txt"_s << QByteArray("words") << 1 << false
-                                                               << u"words"_s;
-    QTest::newRow("unknown extension is plain text") << u"a.log"_s << QByteArray("log line") << 0 << false
-                                                     << u"log line"_s;
+    QTest::newRow("docx under all files goes through the converter")
+        << u"a.docx"_s << QByteArray("PK") << 3 << true << QString();
+    QTest::newRow("odd name under the converter's filter is converted")
+        << u"a.bak"_s << QByteArray("PK") << 1 << true << QString();
+    QTest::newRow("txt under the converter's filter stays ours")
+        << u"a.txt"_s << QByteArray("words") << 1 << false << u"words"_s;
+    QTest::newRow("unknown extension is plain text")
+        << u"a.log"_s << QByteArray("log line") << 0 << false << u"log line"_s;
     QTest::newRow("no extension is plain text") << u"README"_s << QByteArray("read me") << 3 << false << u"read me"_s;
 }
 
@@ -677,8 +678,9 @@ void TestTranscriptDocument::libreOfficeConvertsDocx()
         "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 hello \\u20320?\\u22909? world\\par}"));
     QTemporaryDir profile;
     QProcess make;
-    make.start(soffice, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(), u"--headless"_s,
-                            u"--convert-to"_s, u"docx"_s, u"--outdir"_s, m_dir->path(), source});
+    make.start(soffice,
+        {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(), u"--headless"_s,
+            u"--convert-to"_s, u"docx"_s, u"--outdir"_s, m_dir->path(), source});
     QVERIFY(make.waitForFinished(120000));
     const QString docx = file(u"讲话 稿.docx"_s);
     QVERIFY(QFile::rename(file(u"source.docx"_s), docx));

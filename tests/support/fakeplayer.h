@@ -17,7 +17,7 @@ public:
     {
         Op op;
         int positionMs = 0; // for Play
-        QString path;       // for Open
+        QString path; // for Open
     };
 
     bool open(const QString &path) override;

@@ -19,9 +19,9 @@ class LocalHttpServer
 {
 public:
     enum class Kind {
-        Page,        // status line, Content-Length, the body, then close
+        Page, // status line, Content-Length, the body, then close
         NeverAnswer, // reads the request and stays silent, connection open
-        Stall,       // announces more than it sends, sends the body, then stays silent
+        Stall, // announces more than it sends, sends the body, then stays silent
     };
 
     struct Answer

@@ -26,7 +26,7 @@ bool encodeMedia(const QString &source, const QString &target, const QByteArray 
 
     const QByteArray out = QFile::encodeName(target);
     std::vector<std::pair<const char *, QByteArray>> settings
-        = { { "config", "no" }, { "terminal", "no" }, { "o", out }, { "oac", audioCodec } };
+        = {{"config", "no"}, {"terminal", "no"}, {"o", out}, {"oac", audioCodec}};
     if (videoCodec.isEmpty())
         settings.emplace_back("vid", "no");
     else
@@ -49,7 +49,7 @@ bool encodeMedia(const QString &source, const QString &target, const QByteArray 
     }
     const QByteArray in = source.startsWith(u"av://") ? source.toUtf8() : QFile::encodeName(source);
     if (ok) {
-        const char *args[] = { "loadfile", in.constData(), nullptr };
+        const char *args[] = {"loadfile", in.constData(), nullptr};
         const int rc = mpv_command(core, args);
         if (rc < 0) {
             ok = false;

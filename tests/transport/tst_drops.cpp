@@ -159,7 +159,7 @@ void TestDrops::droppedFileGoesItsRoute()
     QFETCH(QString, outcome);
 
     const QByteArray content = name.endsWith(u".rtf"_s) ? QByteArrayLiteral("{\\rtf1\\ansi dropped text\\par}")
-                                                         : QByteArrayLiteral("dropped text");
+                                                        : QByteArrayLiteral("dropped text");
     const QString path = writeFile(name, content);
     QVERIFY(!path.isEmpty());
     if (modified) {

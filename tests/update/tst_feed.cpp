@@ -1,7 +1,7 @@
-#include "update/curl/curlfetch.h"
-#include "update/feed.h"
 #include "support/localhttpserver.h"
 #include "support/quicklimits.h"
+#include "update/curl/curlfetch.h"
+#include "update/feed.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -52,8 +52,8 @@ void TestFeed::feedPagesAreCutIntoPieces_data()
     QTest::addColumn<QList<QByteArray>>("pieces");
     QTest::newRow("five pieces") << QByteArray("a########b########5.1########x&amp;y########z")
                                  << QList<QByteArray>{"a", "b", "5.1", "x&amp;y", "z"};
-    QTest::newRow("same version still cut") << QByteArray("a########b########5.0########x########z")
-                                            << QList<QByteArray>{"a", "b", "5.0", "x", "z"};
+    QTest::newRow("same version still cut")
+        << QByteArray("a########b########5.0########x########z") << QList<QByteArray>{"a", "b", "5.0", "x", "z"};
     QTest::newRow("fourth marker at the end leaves no empty piece")
         << QByteArray("a########b########5.1########x########") << QList<QByteArray>{"a", "b", "5.1", "x"};
     QTest::newRow("seven markers stop at five pieces")
@@ -70,10 +70,10 @@ void TestFeed::feedPagesAreCutIntoPieces_data()
     QTest::newRow("empty body") << QByteArray() << QList<QByteArray>{};
     QTest::newRow("first byte zero") << QByteArray("\0a########b########5.1########x########z", 40)
                                      << QList<QByteArray>{};
-    QTest::newRow("zero byte ends the text") << QByteArray("a########b########5.1\0########x########z", 41)
-                                             << QList<QByteArray>{"a", "b", "5.1"};
-    QTest::newRow("page without markers") << QByteArray("<html>nothing here</html>")
-                                          << QList<QByteArray>{"<html>nothing here</html>"};
+    QTest::newRow("zero byte ends the text")
+        << QByteArray("a########b########5.1\0########x########z", 41) << QList<QByteArray>{"a", "b", "5.1"};
+    QTest::newRow("page without markers")
+        << QByteArray("<html>nothing here</html>") << QList<QByteArray>{"<html>nothing here</html>"};
 }
 
 void TestFeed::feedPagesAreCutIntoPieces()
@@ -93,7 +93,10 @@ void TestFeed::markersInsideTwoByteCharactersDoNotMatch()
     QCOMPARE(update::splitText(text, "\xd0\xce"), QList<QByteArray>{text});
     QCOMPARE(update::textBetween(text, "\xd0", "\xc4"), QByteArray());
     // On a character boundary the same bytes do match.
-    QCOMPARE(update::splitText("a\xd0\xce" "b", "\xd0\xce"), (QList<QByteArray>{"a", "b"}));
+    QCOMPARE(update::splitText("a\xd0\xce"
+                               "b",
+                 "\xd0\xce"),
+        (QList<QByteArray>{"a", "b"}));
     QCOMPARE(update::splitText("abc", ""), QList<QByteArray>{"abc"});
 }
 
@@ -174,8 +177,8 @@ void TestFeed::refusedConnectionGivesNothing()
 {
     const quint16 port = testing::LocalHttpServer::refusingPort();
     QVERIFY(port != 0);
-    QCOMPARE(update::curl::fetchPage("http://127.0.0.1:" + QByteArray::number(port) + "/feed", quickLimits()),
-        QByteArray());
+    QCOMPARE(
+        update::curl::fetchPage("http://127.0.0.1:" + QByteArray::number(port) + "/feed", quickLimits()), QByteArray());
 }
 
 void TestFeed::silentServerEndsAtTheBound()

@@ -1,7 +1,7 @@
 // Pages fetched through the helper process, against a local server and against helpers that misbehave.
-#include "update/curl/helperfetch.h"
 #include "support/localhttpserver.h"
 #include "support/quicklimits.h"
+#include "update/curl/helperfetch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,8 +122,8 @@ void TestHelperFetch::nothingToRunFetchesNothing()
     const qsizetype before = m_server.requests().size();
     QCOMPARE(update::curl::fetchPageInHelper(helper, QByteArray(), quickLimits()), QByteArray());
     QCOMPARE(update::curl::fetchPageInHelper(QString(), m_server.address("/page"), quickLimits()), QByteArray());
-    QCOMPARE(update::curl::fetchPageInHelper(m_dir.filePath(QStringLiteral("missing")), m_server.address("/page"),
-                 quickLimits()),
+    QCOMPARE(update::curl::fetchPageInHelper(
+                 m_dir.filePath(QStringLiteral("missing")), m_server.address("/page"), quickLimits()),
         QByteArray());
     QCOMPARE(m_server.requests().size(), before);
 }

@@ -1,6 +1,6 @@
+#include "support/localhttpserver.h"
 #include "update/curl/curlfetch.h"
 #include "update/programlist.h"
-#include "support/localhttpserver.h"
 
 #include <QTest>
 
@@ -109,9 +109,8 @@ void TestProgramList::pagesAreScraped_data()
     QTest::newRow("title without its end marker is listed empty")
         << listPage("<div class=tit><a href=\"/a1\" target=_blank>One</a></div>" + article("/a2", "Two"))
         << QList<QByteArray>{"", "Two"} << QList<QByteArray>{};
-    QTest::newRow("duplicate titles are both kept")
-        << listPage(article("/a1", "Same") + article("/a2", "Same")) << QList<QByteArray>{"Same", "Same"}
-        << QList<QByteArray>{};
+    QTest::newRow("duplicate titles are both kept") << listPage(article("/a1", "Same") + article("/a2", "Same"))
+                                                    << QList<QByteArray>{"Same", "Same"} << QList<QByteArray>{};
     QTest::newRow("empty page") << QByteArray() << QList<QByteArray>{} << QList<QByteArray>{};
 }
 
@@ -136,8 +135,9 @@ void TestProgramList::titlesAndLinksStayAsWritten()
 {
     // GBK title with an entity; a link with an escaped ampersand; a title marker inside a GBK character pair.
     const QByteArray title = "\xc2\xbc\xd2\xf4 &amp; \xd5\xfb\xc0\xed";
-    m_server.serve("/raw", listPage(article("/show.asp?id=1&amp;p=2", title)
-                                + "<div class=tit><a href=\"/b\">x</a></div><div class=date>"));
+    m_server.serve("/raw",
+        listPage(
+            article("/show.asp?id=1&amp;p=2", title) + "<div class=tit><a href=\"/b\">x</a></div><div class=date>"));
     const Scrape s = collect("/raw", false);
     QCOMPARE(s.entries.size(), 2);
     QCOMPARE(s.entries.at(0).title, title);

@@ -1,12 +1,12 @@
 #include "app/mainwindow.h"
 #include "app/skin.h"
+#include "support/localhttpserver.h"
+#include "support/scripteddialogs.h"
 #include "update/addresses.h"
 #include "update/addressopener.h"
 #include "update/curl/curlfetch.h"
 #include "update/helpwindow.h"
 #include "update/versionwindow.h"
-#include "support/localhttpserver.h"
-#include "support/scripteddialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,8 +150,8 @@ void TestUpdateCheck::startupCheck_data()
     QTest::newRow("newer version, Yes opens the unescaped address")
         << page("5.1") << u"发现新版本：5.1  是否下载？"_s << int(common::AnswerYes)
         << u"http://dl.example/get?a=1&b=2"_s;
-    QTest::newRow("newer version, No opens nothing") << page("5.1") << u"发现新版本：5.1  是否下载？"_s
-                                                     << int(common::AnswerNo) << QString();
+    QTest::newRow("newer version, No opens nothing")
+        << page("5.1") << u"发现新版本：5.1  是否下载？"_s << int(common::AnswerNo) << QString();
     QTest::newRow("own version asks nothing") << page("5.0") << QString() << -1 << QString();
     QTest::newRow("fourth marker at the end asks nothing")
         << QByteArray("a########b########5.1########x########") << QString() << -1 << QString();
@@ -164,11 +164,11 @@ void TestUpdateCheck::startupCheck_data()
         << page("5.00") << u"发现新版本：5.00  是否下载？"_s << int(common::AnswerNo) << QString();
     QTest::newRow("markup around the version counts as different")
         << page("<b>5.0</b>") << u"发现新版本：<b>5.0</b>  是否下载？"_s << int(common::AnswerNo) << QString();
-    QTest::newRow("older version asks too") << page("4.1") << u"发现新版本：4.1  是否下载？"_s
-                                            << int(common::AnswerNo) << QString();
-    QTest::newRow("GBK version shown decoded") << page("5.1\xb2\xe2\xca\xd4\xb0\xe6")
-                                               << u"发现新版本：5.1测试版  是否下载？"_s << int(common::AnswerNo)
-                                               << QString();
+    QTest::newRow("older version asks too")
+        << page("4.1") << u"发现新版本：4.1  是否下载？"_s << int(common::AnswerNo) << QString();
+    QTest::newRow("GBK version shown decoded")
+        << page("5.1\xb2\xe2\xca\xd4\xb0\xe6") << u"发现新版本：5.1测试版  是否下载？"_s << int(common::AnswerNo)
+        << QString();
     QTest::newRow("download address that is a local file does not open")
         << page("5.1", "file:///usr/bin/xterm") << u"发现新版本：5.1  是否下载？"_s << int(common::AnswerYes)
         << QString();
@@ -261,8 +261,9 @@ void TestUpdateCheck::onlyWebAddressesOpen()
 void TestUpdateCheck::menuOpensTheVersionWindow()
 {
     const QByteArray list = update::BlogListAddress.mid(update::SiteRoot.size());
-    m_server.serve(list, "<div id=mod_bloglist class=mod><div class=tit><a href=\"/a1\" target=_blank>One</a></div>"
-                         "<div class=date>x<div id=mod_artclg class=mod>");
+    m_server.serve(list,
+        "<div id=mod_bloglist class=mod><div class=tit><a href=\"/a1\" target=_blank>One</a></div>"
+        "<div class=date>x<div id=mod_artclg class=mod>");
     makeWindow(m_server.root());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));

@@ -1,9 +1,9 @@
 #include "common/dialogs.h"
+#include "support/localhttpserver.h"
+#include "support/scripteddialogs.h"
 #include "update/curl/curlfetch.h"
 #include "update/helpwindow.h"
 #include "update/versionwindow.h"
-#include "support/localhttpserver.h"
-#include "support/scripteddialogs.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -184,11 +184,13 @@ void TestVersionWindow::controlsAtTheirPlaces()
 void TestVersionWindow::listsProgramsOfEveryLinkedPageInOrder()
 {
     const QByteArray navigation = "<div id=page><span>1</span> <a href='/p2'>[2]</a> <a href='/p3'>[3]</a> "
-                                  "<a href='/p2'>" + NextPage + "</a></div>";
+                                  "<a href='/p2'>"
+        + NextPage + "</a></div>";
     m_server.serve("/list", listPage(article("/a1", "One") + article("/a2", "\xc1\xbd", navigation)));
     // Page 2 links page 4, which must not be read.
-    m_server.serve("/p2", listPage(article("/b1", "Three", "<div id=page><span>1</span> <a href='/p4'>[4]</a> <a href='/p4'>"
-                                                               + NextPage)));
+    m_server.serve("/p2",
+        listPage(
+            article("/b1", "Three", "<div id=page><span>1</span> <a href='/p4'>[4]</a> <a href='/p4'>" + NextPage)));
     m_server.serve("/p3", listPage(article("/c1", "Four")));
     m_server.serve("/p4", listPage(article("/d1", "Never")));
     const qsizetype before = m_server.requests().size();
@@ -394,8 +396,9 @@ void TestVersionWindow::helpTextKeepsItsFixedParts()
         QVERIFY2(found > at, qPrintable(heading));
         at = found;
     }
-    const QString usage = u"概述：打开软件，菜单[音频]，选择录音文件，并打开，这时录音文件可自动播放，按F4（暂停\\播放），"
-                          u"F5快退5秒，F6快进5秒控制声音播放，下方文本框可以边听边记，然后随时将整理好的文字保存成文本文件。"_s;
+    const QString usage
+        = u"概述：打开软件，菜单[音频]，选择录音文件，并打开，这时录音文件可自动播放，按F4（暂停\\播放），"
+          u"F5快退5秒，F6快进5秒控制声音播放，下方文本框可以边听边记，然后随时将整理好的文字保存成文本文件。"_s;
     QVERIFY(bytes.contains(QByteArray("\r\n" + gbk(u"\u3000\u3000"_s + usage) + "\r\n")));
     for (const QString &line : text.split(u"\r\n"_s)) {
         if (!line.isEmpty() && !line.startsWith(u'【'))

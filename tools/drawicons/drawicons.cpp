@@ -33,11 +33,11 @@ QColor rgb(unsigned v, int alpha = 255)
 }
 
 // The palette shared by all pictures.
-const QColor kInk = rgb(0x26364a);          // letters, strong outlines
-const QColor kPaperLine = rgb(0x66788e);    // outline of sheets
+const QColor kInk = rgb(0x26364a); // letters, strong outlines
+const QColor kPaperLine = rgb(0x66788e); // outline of sheets
 const QColor kPaper = rgb(0xffffff);
 const QColor kPaperShade = rgb(0xe6ecf3);
-const QColor kTextLine = rgb(0x9aabbf);     // text lines drawn on sheets
+const QColor kTextLine = rgb(0x9aabbf); // text lines drawn on sheets
 const QColor kBlueLight = rgb(0x6a9ad2);
 const QColor kBlue = rgb(0x3d6fa8);
 const QColor kBlueDark = rgb(0x1f4673);
@@ -92,8 +92,7 @@ void box(QPainter &p, int x, int y, int w, int h, const QBrush &inside, const QC
 }
 
 // Polygon through pixel centres, filled and outlined with a 1 px pen.
-void poly(QPainter &p, std::initializer_list<QPointF> pts, const QBrush &inside, const QColor &line,
-          qreal width = 1)
+void poly(QPainter &p, std::initializer_list<QPointF> pts, const QBrush &inside, const QColor &line, qreal width = 1)
 {
     QPolygonF polygon;
     for (const QPointF &pt : pts)
@@ -106,8 +105,7 @@ void poly(QPainter &p, std::initializer_list<QPointF> pts, const QBrush &inside,
 }
 
 // Hand-placed pixels: one string per row, each character looked up in the palette; others stay clear.
-void pixels(QPainter &p, int x, int y, std::initializer_list<const char *> rows,
-            const std::map<char, QColor> &palette)
+void pixels(QPainter &p, int x, int y, std::initializer_list<const char *> rows, const std::map<char, QColor> &palette)
 {
     int row = 0;
     for (const char *line : rows) {
@@ -126,8 +124,8 @@ void pixels(QPainter &p, int x, int y, std::initializer_list<const char *> rows,
 void sheet(QPainter &p, int x, int y, int w, int h, int foldSize, int lines, int lineStart)
 {
     const qreal l = x + 0.5, t = y + 0.5, r = x + w - 0.5, b = y + h - 0.5;
-    poly(p, {{l, t}, {r - foldSize, t}, {r, t + foldSize}, {r, b}, {l, b}},
-         vertical(y, y + h, kPaper, kPaperShade), kPaperLine);
+    poly(p, {{l, t}, {r - foldSize, t}, {r, t + foldSize}, {r, b}, {l, b}}, vertical(y, y + h, kPaper, kPaperShade),
+        kPaperLine);
     if (foldSize > 0)
         poly(p, {{r - foldSize, t}, {r - foldSize, t + foldSize}, {r, t + foldSize}}, rgb(0xd5dee9), kPaperLine);
     for (int i = 0; i < lines; ++i) {
@@ -142,7 +140,7 @@ void folderClosed(QPainter &p, int x, int y, int w, int h)
     const qreal l = x + 0.5, t = y + 0.5, r = x + w - 0.5, b = y + h - 0.5;
     // Tab on the left, then the body.
     poly(p, {{l, t + 1}, {l + 1, t}, {l + 4, t}, {l + 6, t + 2}, {r, t + 2}, {r, b}, {l, b}},
-         vertical(y, y + h, kFolderFrontTop, kFolderFrontBottom), kFolderLine);
+        vertical(y, y + h, kFolderFrontTop, kFolderFrontBottom), kFolderLine);
     fill(p, x + 1, y + 3, w - 2, 1, rgb(0xfff1c8));
     fill(p, x + 1, y + 4, w - 2, 1, rgb(0xd9a13a));
 }
@@ -150,12 +148,12 @@ void folderClosed(QPainter &p, int x, int y, int w, int h)
 void folderOpen(QPainter &p, int x, int y, int w, int h)
 {
     const qreal l = x + 0.5, t = y + 0.5, r = x + w - 0.5, b = y + h - 0.5;
-    const qreal back = r - 2;  // the back panel ends short of the front flap's top-right corner
+    const qreal back = r - 2; // the back panel ends short of the front flap's top-right corner
     poly(p, {{l, t + 1}, {l + 1, t}, {l + 4, t}, {l + 6, t + 2}, {back, t + 2}, {back, b}, {l, b}}, kFolderBack,
-         kFolderLine);
+        kFolderLine);
     const qreal flapTop = t + std::round(h * 0.36);
     poly(p, {{l + 3, flapTop}, {r, flapTop}, {r - 3, b}, {l, b}},
-         vertical(flapTop, b, kFolderFrontTop, kFolderFrontBottom), kFolderLine);
+        vertical(flapTop, b, kFolderFrontTop, kFolderFrontBottom), kFolderLine);
 }
 
 // Floppy disk: metal shutter at the top, white label at the bottom.
@@ -163,12 +161,12 @@ void floppy(QPainter &p, int x, int y, int w, int h)
 {
     const qreal l = x + 0.5, t = y + 0.5, r = x + w - 0.5, b = y + h - 0.5;
     poly(p, {{l, t}, {r - 2, t}, {r, t + 2}, {r, b}, {l, b}}, vertical(y, y + h, kBlueLight, kBlue), kBlueDark);
-    const int sw = w - 6;                     // shutter width
-    const int sh = (h >= 14) ? 5 : 4;         // shutter height
+    const int sw = w - 6; // shutter width
+    const int sh = (h >= 14) ? 5 : 4; // shutter height
     fill(p, x + 3, y + 1, sw, sh, vertical(y + 1, y + 1 + sh, rgb(0xeef2f6), rgb(0xbcc6d2)));
     fill(p, x + 3, y + sh, sw, 1, rgb(0x8c9aad));
-    fill(p, x + 3 + sw - 3, y + 2, 2, sh - 2, kBlueDark);  // the slot
-    const int lt = y + h - ((h >= 14) ? 7 : 6);             // label top
+    fill(p, x + 3 + sw - 3, y + 2, 2, sh - 2, kBlueDark); // the slot
+    const int lt = y + h - ((h >= 14) ? 7 : 6); // label top
     fill(p, x + 2, lt, w - 4, y + h - 1 - lt, kPaper);
     fill(p, x + 2, lt, w - 4, 1, rgb(0xc9d5e3));
     for (int ly = lt + 2; ly < y + h - 2; ly += 2)
@@ -219,7 +217,7 @@ const QColor kTransportLine = rgb(0x1b3f69);
 void triangle(QPainter &p, qreal baseX, qreal tipX, qreal cy, qreal hh)
 {
     poly(p, {{baseX, cy - hh}, {tipX, cy}, {baseX, cy + hh}}, transportFill(int(cy - hh), int(cy + hh + 1)),
-         kTransportLine);
+        kTransportLine);
 }
 
 // Curved arrow of undo and redo; drawn pointing right (redo), mirrored for undo.
@@ -258,14 +256,14 @@ void drawNew(QPainter &p)
     sheet(p, 3, 0, 11, 15, 4, 0, 0);
     // A sparkle at the top-left corner says "new".
     pixels(p, 0, 0,
-           {
-               "..o..",
-               "..Y..",
-               "oYWYo",
-               "..Y..",
-               "..o..",
-           },
-           {{'Y', rgb(0xf2a91f)}, {'o', rgb(0xf2a91f, 150)}, {'W', rgb(0xfff3c0)}});
+        {
+            "..o..",
+            "..Y..",
+            "oYWYo",
+            "..Y..",
+            "..o..",
+        },
+        {{'Y', rgb(0xf2a91f)}, {'o', rgb(0xf2a91f, 150)}, {'W', rgb(0xfff3c0)}});
 }
 
 void drawOpen(QPainter &p)
@@ -343,7 +341,7 @@ void drawPaste(QPainter &p)
 {
     // Board.
     poly(p, {{1.5, 1.5}, {13.5, 1.5}, {13.5, 14.5}, {1.5, 14.5}}, vertical(1, 15, rgb(0xd9a462), rgb(0xb27a36)),
-         rgb(0x6e4818));
+        rgb(0x6e4818));
     // Paper on it.
     box(p, 3, 4, 9, 10, vertical(4, 14, kPaper, kPaperShade), kPaperLine);
     fill(p, 5, 7, 5, 1, kTextLine);
@@ -359,8 +357,8 @@ void drawOpenAudio(QPainter &p)
     folderOpen(p, 0, 5, 13, 10);
     // A pair of beamed eighth notes above the folder, with a light rim where they cross it.
     QPainterPath note;
-    note.addRect(QRectF(9, 0, 6, 2));   // beam
-    note.addRect(QRectF(9, 0, 1, 9));   // stems
+    note.addRect(QRectF(9, 0, 6, 2)); // beam
+    note.addRect(QRectF(9, 0, 1, 9)); // stems
     note.addRect(QRectF(14, 0, 1, 8));
     note.addEllipse(QPointF(8.0, 9.2), 2.0, 1.6);
     note.addEllipse(QPointF(13.0, 8.2), 2.0, 1.6);
@@ -409,57 +407,57 @@ const std::map<char, QColor> kLetter = {{'X', kInk}, {'x', rgb(0x26364a, 110)}, 
 void drawBold(QPainter &p)
 {
     pixels(p, 3, 2,
-           {
-               "XXXXXXXx.",
-               "XXXXXXXXx",
-               "XXX...XXX",
-               "XXX...XXX",
-               "XXXXXXXX.",
-               "XXXXXXXXx",
-               "XXX...XXX",
-               "XXX...XXX",
-               "XXX...XXX",
-               "XXXXXXXXx",
-               "XXXXXXXx.",
-           },
-           kLetter);
+        {
+            "XXXXXXXx.",
+            "XXXXXXXXx",
+            "XXX...XXX",
+            "XXX...XXX",
+            "XXXXXXXX.",
+            "XXXXXXXXx",
+            "XXX...XXX",
+            "XXX...XXX",
+            "XXX...XXX",
+            "XXXXXXXXx",
+            "XXXXXXXx.",
+        },
+        kLetter);
 }
 
 void drawItalic(QPainter &p)
 {
     pixels(p, 3, 2,
-           {
-               "...xXXXXXX",
-               ".....XXXx.",
-               ".....XXX..",
-               "....xXXx..",
-               "....XXX...",
-               "....XXX...",
-               "...xXXx...",
-               "...XXX....",
-               "..xXXx....",
-               "..XXX.....",
-               "XXXXXXx...",
-           },
-           kLetter);
+        {
+            "...xXXXXXX",
+            ".....XXXx.",
+            ".....XXX..",
+            "....xXXx..",
+            "....XXX...",
+            "....XXX...",
+            "...xXXx...",
+            "...XXX....",
+            "..xXXx....",
+            "..XXX.....",
+            "XXXXXXx...",
+        },
+        kLetter);
 }
 
 void drawUnderline(QPainter &p)
 {
     pixels(p, 3, 1,
-           {
-               "XXX...XXX",
-               "XXX...XXX",
-               "XXX...XXX",
-               "XXX...XXX",
-               "XXX...XXX",
-               "XXX...XXX",
-               "XXX...XXX",
-               "xXXx.xXXx",
-               ".XXXXXXX.",
-               "..xXXXx..",
-           },
-           kLetter);
+        {
+            "XXX...XXX",
+            "XXX...XXX",
+            "XXX...XXX",
+            "XXX...XXX",
+            "XXX...XXX",
+            "XXX...XXX",
+            "XXX...XXX",
+            "xXXx.xXXx",
+            ".XXXXXXX.",
+            "..xXXXx..",
+        },
+        kLetter);
     fill(p, 1, 12, 14, 2, kBlue);
 }
 
@@ -483,43 +481,43 @@ void drawSeconds(QPainter &p)
 {
     // 【 and 】 around a stopwatch: the position marker the button inserts.
     pixels(p, 0, 1,
-           {
-               "XXX",
-               "XXx",
-               "XX.",
-               "Xx.",
-               "X..",
-               "X..",
-               "X..",
-               "X..",
-               "X..",
-               "Xx.",
-               "XX.",
-               "XXx",
-               "XXX",
-           },
-           kLetter);
+        {
+            "XXX",
+            "XXx",
+            "XX.",
+            "Xx.",
+            "X..",
+            "X..",
+            "X..",
+            "X..",
+            "X..",
+            "Xx.",
+            "XX.",
+            "XXx",
+            "XXX",
+        },
+        kLetter);
     pixels(p, 13, 1,
-           {
-               "XXX",
-               "xXX",
-               ".XX",
-               ".xX",
-               "..X",
-               "..X",
-               "..X",
-               "..X",
-               "..X",
-               ".xX",
-               ".XX",
-               "xXX",
-               "XXX",
-           },
-           kLetter);
-    fill(p, 7, 1, 2, 2, kBlueDark);  // crown
+        {
+            "XXX",
+            "xXX",
+            ".XX",
+            ".xX",
+            "..X",
+            "..X",
+            "..X",
+            "..X",
+            "..X",
+            ".xX",
+            ".XX",
+            "xXX",
+            "XXX",
+        },
+        kLetter);
+    fill(p, 7, 1, 2, 2, kBlueDark); // crown
     fill(p, 6, 0, 4, 1, kBlueDark);
     clock(p, 8.0, 8.0, 4.5, kBlueDark);
-    fill(p, 7, 5, 2, 4, kRed);        // hand
+    fill(p, 7, 5, 2, 4, kRed); // hand
     fill(p, 7, 7, 2, 2, kInk);
 }
 
@@ -544,42 +542,42 @@ void drawHelp(QPainter &p)
     p.drawEllipse(QPointF(8.0, 7.5), 6.9, 6.9);
     p.restore();
     pixels(p, 5, 3,
-           {
-               ".WWWW.",
-               "WW..WW",
-               "....WW",
-               "...WW.",
-               "..WW..",
-               "..WW..",
-               "......",
-               "..WW..",
-               "..WW..",
-           },
-           {{'W', kPaper}});
+        {
+            ".WWWW.",
+            "WW..WW",
+            "....WW",
+            "...WW.",
+            "..WW..",
+            "..WW..",
+            "......",
+            "..WW..",
+            "..WW..",
+        },
+        {{'W', kPaper}});
 }
 
 void drawPin(QPainter &p)
 {
     // An upright push pin.
     pixels(p, 3, 0,
-           {
-               "..DDDDDD..",
-               "..DhRRrD..",
-               "...DhRrD..",
-               "...DhRrD..",
-               "...DhRrD..",
-               "...DhRrD..",
-               ".DDDDDDDD.",
-               "DhhRRRRRrD",
-               "DDDDDDDDDD",
-               "....NM....",
-               "....NM....",
-               "....NM....",
-               "....NM....",
-               "....N.....",
-               "....N.....",
-           },
-           {{'D', kRedDark}, {'R', kRed}, {'r', rgb(0xa8362a)}, {'h', rgb(0xf08a7c)}, {'N', kMetalDark},
+        {
+            "..DDDDDD..",
+            "..DhRRrD..",
+            "...DhRrD..",
+            "...DhRrD..",
+            "...DhRrD..",
+            "...DhRrD..",
+            ".DDDDDDDD.",
+            "DhhRRRRRrD",
+            "DDDDDDDDDD",
+            "....NM....",
+            "....NM....",
+            "....NM....",
+            "....NM....",
+            "....N.....",
+            "....N.....",
+        },
+        {{'D', kRedDark}, {'R', kRed}, {'r', rgb(0xa8362a)}, {'h', rgb(0xf08a7c)}, {'N', kMetalDark},
             {'M', rgb(0xb8c2ce)}});
 }
 
@@ -601,17 +599,17 @@ void drawStatusMessage(QPainter &p)
     p.drawEllipse(QPointF(8.0, 7.5), 6.4, 6.4);
     p.restore();
     pixels(p, 6, 3,
-           {
-               ".WW.",
-               ".WW.",
-               "....",
-               "WWW.",
-               ".WW.",
-               ".WW.",
-               ".WW.",
-               "WWWW",
-           },
-           {{'W', kPaper}});
+        {
+            ".WW.",
+            ".WW.",
+            "....",
+            "WWW.",
+            ".WW.",
+            ".WW.",
+            ".WW.",
+            "WWWW",
+        },
+        {{'W', kPaper}});
 }
 
 // ---- seek bar ----------------------------------------------------------------------------------
@@ -656,8 +654,8 @@ QImage drawGroove()
 // ---- program icon ------------------------------------------------------------------------------
 
 // Headphones: band centred at (cx, cy) with radius r; cups hang below the band's ends.
-void headphones(QPainter &p, qreal cx, qreal cy, qreal r, qreal band, qreal cupW, qreal cupH, qreal line,
-                bool snap = false)
+void headphones(
+    QPainter &p, qreal cx, qreal cy, qreal r, qreal band, qreal cupW, qreal cupH, qreal line, bool snap = false)
 {
     p.save();
     QPainterPath arc;
@@ -679,7 +677,7 @@ void headphones(QPainter &p, qreal cx, qreal cy, qreal r, qreal band, qreal cupW
     for (int side = 0; side < 2; ++side) {
         const qreal x = side == 0 ? cx - r : cx + r;
         QRectF cup(x - cupW / 2, cy - cupH * 0.18, cupW, cupH);
-        if (snap)  // whole pixels, with the 1 px outline on pixel centres
+        if (snap) // whole pixels, with the 1 px outline on pixel centres
             cup = QRectF(std::round(cup.left()) + 0.5, std::round(cup.top()) + 0.5, cupW - 1, cupH - 1);
         QLinearGradient g(cup.left(), 0, cup.right(), 0);
         g.setColorAt(side == 0 ? 0 : 1, rgb(0x2a5283));
@@ -690,8 +688,8 @@ void headphones(QPainter &p, qreal cx, qreal cy, qreal r, qreal band, qreal cupW
         if (cupW >= 8) {
             // Cushion on the inner side.
             const qreal cw = cupW * 0.32;
-            const QRectF cushion(side == 0 ? cup.right() - cw * 0.6 : cup.left() - cw * 0.4, cup.top() + cupH * 0.12,
-                                 cw, cupH * 0.76);
+            const QRectF cushion(
+                side == 0 ? cup.right() - cw * 0.6 : cup.left() - cw * 0.4, cup.top() + cupH * 0.12, cw, cupH * 0.76);
             p.setBrush(vertical(cushion.top(), cushion.bottom(), rgb(0x4a5666), rgb(0x232b36)));
             p.drawRoundedRect(cushion, cw * 0.45, cw * 0.45);
         }
@@ -753,20 +751,21 @@ QImage drawAppIconSmall(int size)
         fill(p, 2, 7, 5, 1, kTextLine);
         fill(p, 2, 9, 3, 1, kTextLine);
         pixels(p, 6, 5,
-               {
-                   "..dDDDDd..",
-                   "dDDBBBBDDd",
-                   "DBBDDDDBBD",
-                   "DBD....DBD",
-                   "DBD....DBD",
-                   "DDDD..DDDD",
-                   "DCLD..DLCD",
-                   "DCLD..DLCD",
-                   "DCLD..DLCD",
-                   "DCLD..DLCD",
-                   ".DD....DD.",
-               },
-               {{'D', rgb(0x17355a)}, {'d', rgb(0x17355a, 110)}, {'B', rgb(0x4d7fb8)}, {'C', rgb(0x5a8cc6)}, {'L', rgb(0x2a5283)}});
+            {
+                "..dDDDDd..",
+                "dDDBBBBDDd",
+                "DBBDDDDBBD",
+                "DBD....DBD",
+                "DBD....DBD",
+                "DDDD..DDDD",
+                "DCLD..DLCD",
+                "DCLD..DLCD",
+                "DCLD..DLCD",
+                "DCLD..DLCD",
+                ".DD....DD.",
+            },
+            {{'D', rgb(0x17355a)}, {'d', rgb(0x17355a, 110)}, {'B', rgb(0x4d7fb8)}, {'C', rgb(0x5a8cc6)},
+                {'L', rgb(0x2a5283)}});
     } else {
         sheet(p, 1, 0, 16, 23, 5, 0, 0);
         fill(p, 3, 4, 7, 2, kBlue);
@@ -795,15 +794,16 @@ bool save(const QImage &image, const QString &path)
     return ok;
 }
 
-struct Entry {
+struct Entry
+{
     QString path;
     QImage image;
 };
 
 // All toolbar and status images on the window background: 1x, disabled 1x, 4x and disabled 4x, plus the
 // knob on its groove and the program icon sizes.
-QImage contactSheet(const std::vector<Entry> &small, const std::vector<QImage> &appIcons, const QImage &knob,
-                    const QImage &groove)
+QImage contactSheet(
+    const std::vector<Entry> &small, const std::vector<QImage> &appIcons, const QImage &knob, const QImage &groove)
 {
     const int n = int(small.size());
     const int w = std::max(n * 70 + 20, 700);
@@ -847,11 +847,30 @@ int main(int argc, char **argv)
     bool ok = true;
 
     const std::vector<std::function<void(QPainter &)>> bar1 = {
-        drawNew, drawOpen, drawSave, drawSaveAs, drawRedo, drawUndo, drawCut,
-        drawCopy, drawPaste, drawOpenAudio, drawPlay, drawPause, drawRewind, drawForward,
+        drawNew,
+        drawOpen,
+        drawSave,
+        drawSaveAs,
+        drawRedo,
+        drawUndo,
+        drawCut,
+        drawCopy,
+        drawPaste,
+        drawOpenAudio,
+        drawPlay,
+        drawPause,
+        drawRewind,
+        drawForward,
     };
     const std::vector<std::function<void(QPainter &)>> bar2 = {
-        drawBold, drawItalic, drawUnderline, drawDateTime, drawSeconds, drawRule, drawHelp, drawPin,
+        drawBold,
+        drawItalic,
+        drawUnderline,
+        drawDateTime,
+        drawSeconds,
+        drawRule,
+        drawHelp,
+        drawPin,
     };
     std::vector<Entry> small;
     for (size_t i = 0; i < bar1.size(); ++i)

@@ -29,9 +29,8 @@ QList<const char *> converterNames(int number)
     default: break;
     }
     if (number >= 1250 && number <= 1258) {
-        static const char *const windows[] = {"windows-1250", "windows-1251", "windows-1252",
-                                              "windows-1253", "windows-1254", "windows-1255",
-                                              "windows-1256", "windows-1257", "windows-1258"};
+        static const char *const windows[] = {"windows-1250", "windows-1251", "windows-1252", "windows-1253",
+            "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258"};
         return {windows[number - 1250]};
     }
     return {};

@@ -19,7 +19,7 @@ namespace {
 // must not grow with it.
 constexpr int kMaxDepth = 512;
 constexpr int kDefaultSize = 24; // half points: 12 pt after \plain
-constexpr int kMaxSize = 3276;   // 1638 pt, the largest size Word offers
+constexpr int kMaxSize = 3276; // 1638 pt, the largest size Word offers
 constexpr int kMaxOffset = 32760;
 constexpr int kMaxTableEntries = 4096;
 
@@ -79,10 +79,7 @@ struct FormatKey
 
 struct FormatKeyHash
 {
-    size_t operator()(const FormatKey &k) const
-    {
-        return qHashMulti(0, k.font, k.size, k.color, k.offset, k.flags);
-    }
+    size_t operator()(const FormatKey &k) const { return qHashMulti(0, k.font, k.size, k.color, k.offset, k.flags); }
 };
 
 struct Font
@@ -96,59 +93,165 @@ struct Font
 
 enum class Kw : quint8 {
     Unknown,
-    Rtf, Ansi, Mac, Pc, Pca, Ansicpg, Deff,
-    Fonttbl, Colortbl, SkipDest, Upr, Ud, Field, Fldrslt,
-    F, Fcharset, Cpg, Red, Green, Blue,
-    Fs, B, I, Ul, Ulnone, Strike, Striked, V, Cf, Super, Sub, Nosupersub, Up, Dn, Protect,
-    Plain, Pard, Par, Line, Tab, Cell, Row, Page, Sect,
-    Loch, Hich, Dbch, Rtlch, Ltrch, Af, Afs, Ab, Ai,
-    U, Uc, Bin,
-    Emdash, Endash, Emspace, Enspace, Qmspace, Lquote, Rquote, Ldblquote, Rdblquote, Bullet, Zwj, Zwnj,
+    Rtf,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    Ansicpg,
+    Deff,
+    Fonttbl,
+    Colortbl,
+    SkipDest,
+    Upr,
+    Ud,
+    Field,
+    Fldrslt,
+    F,
+    Fcharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
+    Fs,
+    B,
+    I,
+    Ul,
+    Ulnone,
+    Strike,
+    Striked,
+    V,
+    Cf,
+    Super,
+    Sub,
+    Nosupersub,
+    Up,
+    Dn,
+    Protect,
+    Plain,
+    Pard,
+    Par,
+    Line,
+    Tab,
+    Cell,
+    Row,
+    Page,
+    Sect,
+    Loch,
+    Hich,
+    Dbch,
+    Rtlch,
+    Ltrch,
+    Af,
+    Afs,
+    Ab,
+    Ai,
+    U,
+    Uc,
+    Bin,
+    Emdash,
+    Endash,
+    Emspace,
+    Enspace,
+    Qmspace,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Bullet,
+    Zwj,
+    Zwnj,
 };
 
 const std::unordered_map<std::string_view, Kw> &keywords()
 {
     static const std::unordered_map<std::string_view, Kw> map = [] {
         std::unordered_map<std::string_view, Kw> m{
-            {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
-            {"ansicpg", Kw::Ansicpg}, {"deff", Kw::Deff},
-            {"fonttbl", Kw::Fonttbl}, {"colortbl", Kw::Colortbl}, {"upr", Kw::Upr}, {"ud", Kw::Ud},
-            {"field", Kw::Field}, {"fldrslt", Kw::Fldrslt},
-            {"f", Kw::F}, {"fcharset", Kw::Fcharset}, {"cpg", Kw::Cpg},
-            {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
-            {"fs", Kw::Fs}, {"b", Kw::B}, {"i", Kw::I},
-            {"ul", Kw::Ul}, {"ulnone", Kw::Ulnone}, {"strike", Kw::Strike}, {"striked", Kw::Striked},
-            {"v", Kw::V}, {"cf", Kw::Cf}, {"super", Kw::Super}, {"sub", Kw::Sub},
-            {"nosupersub", Kw::Nosupersub}, {"up", Kw::Up}, {"dn", Kw::Dn}, {"protect", Kw::Protect},
-            {"plain", Kw::Plain}, {"pard", Kw::Pard}, {"par", Kw::Par}, {"line", Kw::Line}, {"tab", Kw::Tab},
-            {"cell", Kw::Cell}, {"nestcell", Kw::Cell}, {"row", Kw::Row}, {"nestrow", Kw::Row},
-            {"page", Kw::Page}, {"sect", Kw::Sect},
-            {"loch", Kw::Loch}, {"hich", Kw::Hich}, {"dbch", Kw::Dbch}, {"rtlch", Kw::Rtlch},
-            {"ltrch", Kw::Ltrch}, {"af", Kw::Af}, {"afs", Kw::Afs}, {"ab", Kw::Ab}, {"ai", Kw::Ai},
-            {"u", Kw::U}, {"uc", Kw::Uc}, {"bin", Kw::Bin},
-            {"emdash", Kw::Emdash}, {"endash", Kw::Endash}, {"emspace", Kw::Emspace},
-            {"enspace", Kw::Enspace}, {"qmspace", Kw::Qmspace}, {"lquote", Kw::Lquote},
-            {"rquote", Kw::Rquote}, {"ldblquote", Kw::Ldblquote}, {"rdblquote", Kw::Rdblquote},
-            {"bullet", Kw::Bullet}, {"zwj", Kw::Zwj}, {"zwnj", Kw::Zwnj},
+            {"rtf", Kw::Rtf},
+            {"ansi", Kw::Ansi},
+            {"mac", Kw::Mac},
+            {"pc", Kw::Pc},
+            {"pca", Kw::Pca},
+            {"ansicpg", Kw::Ansicpg},
+            {"deff", Kw::Deff},
+            {"fonttbl", Kw::Fonttbl},
+            {"colortbl", Kw::Colortbl},
+            {"upr", Kw::Upr},
+            {"ud", Kw::Ud},
+            {"field", Kw::Field},
+            {"fldrslt", Kw::Fldrslt},
+            {"f", Kw::F},
+            {"fcharset", Kw::Fcharset},
+            {"cpg", Kw::Cpg},
+            {"red", Kw::Red},
+            {"green", Kw::Green},
+            {"blue", Kw::Blue},
+            {"fs", Kw::Fs},
+            {"b", Kw::B},
+            {"i", Kw::I},
+            {"ul", Kw::Ul},
+            {"ulnone", Kw::Ulnone},
+            {"strike", Kw::Strike},
+            {"striked", Kw::Striked},
+            {"v", Kw::V},
+            {"cf", Kw::Cf},
+            {"super", Kw::Super},
+            {"sub", Kw::Sub},
+            {"nosupersub", Kw::Nosupersub},
+            {"up", Kw::Up},
+            {"dn", Kw::Dn},
+            {"protect", Kw::Protect},
+            {"plain", Kw::Plain},
+            {"pard", Kw::Pard},
+            {"par", Kw::Par},
+            {"line", Kw::Line},
+            {"tab", Kw::Tab},
+            {"cell", Kw::Cell},
+            {"nestcell", Kw::Cell},
+            {"row", Kw::Row},
+            {"nestrow", Kw::Row},
+            {"page", Kw::Page},
+            {"sect", Kw::Sect},
+            {"loch", Kw::Loch},
+            {"hich", Kw::Hich},
+            {"dbch", Kw::Dbch},
+            {"rtlch", Kw::Rtlch},
+            {"ltrch", Kw::Ltrch},
+            {"af", Kw::Af},
+            {"afs", Kw::Afs},
+            {"ab", Kw::Ab},
+            {"ai", Kw::Ai},
+            {"u", Kw::U},
+            {"uc", Kw::Uc},
+            {"bin", Kw::Bin},
+            {"emdash", Kw::Emdash},
+            {"endash", Kw::Endash},
+            {"emspace", Kw::Emspace},
+            {"enspace", Kw::Enspace},
+            {"qmspace", Kw::Qmspace},
+            {"lquote", Kw::Lquote},
+            {"rquote", Kw::Rquote},
+            {"ldblquote", Kw::Ldblquote},
+            {"rdblquote", Kw::Rdblquote},
+            {"bullet", Kw::Bullet},
+            {"zwj", Kw::Zwj},
+            {"zwnj", Kw::Zwnj},
         };
         // Underline styles are all underlines here; \ulc (its colour) is not one.
-        for (const char *w : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth",
-                              "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw",
-                              "ulwave"})
+        for (const char *w : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+                 "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
             m.emplace(w, Kw::Ul);
         // Destinations whose content is not document text.
-        for (const char *w :
-             {"stylesheet", "info", "pict", "object", "objdata", "header", "headerl", "headerr", "headerf",
-              "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "fldinst", "xe", "tc", "txe",
-              "rxe", "pn", "pntxta", "pntxtb", "listtable", "listoverridetable", "revtbl", "rsidtbl",
-              "generator", "filetbl", "private", "themedata", "colorschememapping", "datastore", "latentstyles",
-              "xmlnstbl", "mmathPr", "bkmkstart", "bkmkend", "template", "docvar", "userprops", "nonshppict",
-              "shppict", "shpinst", "shptxt", "sp", "sn", "sv", "comment", "title", "subject", "author",
-              "keywords", "operator", "doccomm", "hlinkbase", "buptim", "creatim", "printim", "revtim",
-              "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "pgdsctbl", "wgrffmtfilter",
-              "passwordhash", "blipuid", "panose", "falt", "fname", "objclass", "objname", "do", "atnid",
-              "atnauthor", "atndate", "atnref", "atrfstart", "atrfend", "fontemb", "fontfile", "mhtmltag",
-              "htmltag", "listtext"})
+        for (const char *w : {"stylesheet", "info", "pict", "object", "objdata", "header", "headerl", "headerr",
+                 "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "fldinst", "xe", "tc",
+                 "txe", "rxe", "pn", "pntxta", "pntxtb", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+                 "generator", "filetbl", "private", "themedata", "colorschememapping", "datastore", "latentstyles",
+                 "xmlnstbl", "mmathPr", "bkmkstart", "bkmkend", "template", "docvar", "userprops", "nonshppict",
+                 "shppict", "shpinst", "shptxt", "sp", "sn", "sv", "comment", "title", "subject", "author", "keywords",
+                 "operator", "doccomm", "hlinkbase", "buptim", "creatim", "printim", "revtim", "ftnsep", "ftnsepc",
+                 "ftncn", "aftnsep", "aftnsepc", "aftncn", "pgdsctbl", "wgrffmtfilter", "passwordhash", "blipuid",
+                 "panose", "falt", "fname", "objclass", "objname", "do", "atnid", "atnauthor", "atndate", "atnref",
+                 "atrfstart", "atrfend", "fontemb", "fontfile", "mhtmltag", "htmltag", "listtext"})
             m.emplace(w, Kw::SkipDest);
         m["listtext"] = Kw::Unknown; // the list number as text, for readers without lists: keep it
         return m;
@@ -645,12 +748,23 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
     case Kw::Unknown:
     case Kw::Rtf:
     case Kw::Field:
-    case Kw::Fldrslt:
+    case Kw::Fldrslt: return;
+    case Kw::Ansi:
+        m_ansiCpg = 1252;
+        m_dirty = true;
         return;
-    case Kw::Ansi: m_ansiCpg = 1252; m_dirty = true; return;
-    case Kw::Mac: m_ansiCpg = 10000; m_dirty = true; return;
-    case Kw::Pc: m_ansiCpg = 437; m_dirty = true; return;
-    case Kw::Pca: m_ansiCpg = 850; m_dirty = true; return;
+    case Kw::Mac:
+        m_ansiCpg = 10000;
+        m_dirty = true;
+        return;
+    case Kw::Pc:
+        m_ansiCpg = 437;
+        m_dirty = true;
+        return;
+    case Kw::Pca:
+        m_ansiCpg = 850;
+        m_dirty = true;
+        return;
     case Kw::Ansicpg:
         if (hasParam) {
             m_ansiCpg = codePage(n).number;
@@ -671,12 +785,8 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
         m_colors.clear();
         m_red = m_green = m_blue = -1;
         return;
-    case Kw::SkipDest:
-        skipGroup();
-        return;
-    case Kw::Upr:
-        m_cur.dest = Dest::Upr;
-        return;
+    case Kw::SkipDest: skipGroup(); return;
+    case Kw::Upr: m_cur.dest = Dest::Upr; return;
     case Kw::Ud:
         if (m_cur.dest == Dest::Upr)
             m_cur.dest = Dest::Text;
@@ -691,15 +801,12 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
         m_skip = m_cur.uc;
         return;
     }
-    case Kw::Uc:
-        m_cur.uc = quint8(clampInt(param, 0, 255));
-        return;
+    case Kw::Uc: m_cur.uc = quint8(clampInt(param, 0, 255)); return;
     case Kw::Bin:
         if (hasParam && param > 0)
             skipBinary(param);
         return;
-    default:
-        break;
+    default: break;
     }
 
     if (m_cur.dest == Dest::FontTable) {
@@ -731,8 +838,7 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
             m_dirty = true;
             return;
         }
-        default:
-            return;
+        default: return;
         }
     }
     if (m_cur.dest == Dest::ColorTable) {
@@ -882,11 +988,8 @@ void Reader::controlSymbol(uchar c)
         }
         emitUnit(c);
         return;
-    case '*':
-        m_ignorableNext = true;
-        return;
-    default:
-        break;
+    case '*': m_ignorableNext = true; return;
+    default: break;
     }
     m_ignorableNext = false;
     m_skip = 0;
@@ -915,9 +1018,7 @@ bool Reader::run(qsizetype start)
     while (m_p < m_end) {
         const uchar c = *m_p++;
         switch (c) {
-        case '{':
-            openGroup();
-            break;
+        case '{': openGroup(); break;
         case '}':
             if (!closeGroup()) {
                 // The root group is closed. Anything but blanks after it is text that a stray '}' cut off.
@@ -941,8 +1042,7 @@ bool Reader::run(qsizetype start)
                 controlSymbol(*m_p++);
             break;
         case '\r':
-        case '\n':
-            break;
+        case '\n': break;
         default:
             m_ignorableNext = false;
             if (c < 0x80 && c >= 0x20 && !m_lead && m_skip == 0 && m_cur.dest == Dest::Text && !m_highSurrogate) {
@@ -990,8 +1090,8 @@ ReadResult readRtf(const QByteArray &bytes, QTextDocument *document)
     qsizetype start = 0;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         start = 3;
-    while (start < bytes.size() && (bytes.at(start) == ' ' || bytes.at(start) == '\r' || bytes.at(start) == '\n'
-                                    || bytes.at(start) == '\t'))
+    while (start < bytes.size()
+        && (bytes.at(start) == ' ' || bytes.at(start) == '\r' || bytes.at(start) == '\n' || bytes.at(start) == '\t'))
         ++start;
     if (!document || !QByteArrayView(bytes).sliced(start).startsWith("{\\rtf"))
         return result;

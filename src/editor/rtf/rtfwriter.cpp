@@ -18,9 +18,9 @@ namespace {
 
 struct RunProps
 {
-    int font = 0;   // index in the font table
-    int size = 24;  // half points
-    int color = 0;  // index in the colour table, 0 = automatic
+    int font = 0; // index in the font table
+    int size = 24; // half points
+    int color = 0; // index in the colour table, 0 = automatic
     int offset = 0; // half points, positive raises
     bool bold = false;
     bool italic = false;
@@ -112,7 +112,10 @@ struct Out
 class Writer
 {
 public:
-    explicit Writer(const QTextDocument *document) : m_document(document) {}
+    explicit Writer(const QTextDocument *document)
+        : m_document(document)
+    {
+    }
     QByteArray run();
 
 private:
@@ -245,8 +248,8 @@ void Writer::writeText(QStringView text, bool chinese)
                 m_delimit = false;
                 continue;
             }
-            if (m_delimit && (u == ' ' || u == '-' || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z')
-                              || (u >= 'A' && u <= 'Z')))
+            if (m_delimit
+                && (u == ' ' || u == '-' || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')))
                 m_out.append(' ');
             m_out.append(char(u));
             m_delimit = false;
@@ -255,9 +258,18 @@ void Writer::writeText(QStringView text, bool chinese)
         switch (u) {
         case u'\t': word("tab"); continue;
         case QChar::LineSeparator: word("line"); continue;
-        case 0x00A0: m_out.append("\\~"); m_delimit = false; continue;
-        case 0x00AD: m_out.append("\\-"); m_delimit = false; continue;
-        case 0x2011: m_out.append("\\_"); m_delimit = false; continue;
+        case 0x00A0:
+            m_out.append("\\~");
+            m_delimit = false;
+            continue;
+        case 0x00AD:
+            m_out.append("\\-");
+            m_delimit = false;
+            continue;
+        case 0x2011:
+            m_out.append("\\_");
+            m_delimit = false;
+            continue;
         default: break;
         }
         if (u >= 0x80) {
@@ -361,8 +373,7 @@ QByteArray Writer::run()
     m_out.append("{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl");
     for (size_t i = 0; i < m_fontTable.size(); ++i) {
         const FontEntry &font = m_fontTable[i];
-        m_out.append("{\\f" + QByteArray::number(qsizetype(i)) + "\\fnil\\fcharset"
-                     + (font.chinese ? "134 " : "0 "));
+        m_out.append("{\\f" + QByteArray::number(qsizetype(i)) + "\\fnil\\fcharset" + (font.chinese ? "134 " : "0 "));
         m_delimit = false;
         m_lineStart = m_out.size(); // no line break inside a name
         writeFontName(font.name, font.chinese);
@@ -370,8 +381,8 @@ QByteArray Writer::run()
     }
     m_out.append("}\r\n{\\colortbl ;");
     for (const QRgb rgb : m_colorTable) {
-        m_out.append("\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb))
-                     + "\\blue" + QByteArray::number(qBlue(rgb)) + ';');
+        m_out.append("\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
+            + QByteArray::number(qBlue(rgb)) + ';');
     }
     m_out.append("}\r\n\\uc1\\pard");
     m_lineStart = m_out.size();

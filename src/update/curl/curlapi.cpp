@@ -9,8 +9,7 @@ namespace update::curl {
 
 namespace {
 
-template<typename Function>
-bool resolve(QLibrary &library, const char *name, Function &function)
+template <typename Function> bool resolve(QLibrary &library, const char *name, Function &function)
 {
     function = reinterpret_cast<Function>(library.resolve(name));
     if (!function)
@@ -35,8 +34,7 @@ CurlApi *loadOnce()
     static CurlApi api;
     const bool complete = resolve(library, "curl_global_init", api.global_init)
         && resolve(library, "curl_global_cleanup", api.global_cleanup)
-        && resolve(library, "curl_easy_init", api.easy_init)
-        && resolve(library, "curl_easy_setopt", api.easy_setopt)
+        && resolve(library, "curl_easy_init", api.easy_init) && resolve(library, "curl_easy_setopt", api.easy_setopt)
         && resolve(library, "curl_easy_perform", api.easy_perform)
         && resolve(library, "curl_easy_cleanup", api.easy_cleanup)
         && resolve(library, "curl_slist_append", api.slist_append)

@@ -45,21 +45,15 @@ public:
             m_headers = grown;
         }
         m_ready = set(CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)")
-            && set(CURLOPT_HTTPHEADER, m_headers)
-            && set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0))
+            && set(CURLOPT_HTTPHEADER, m_headers) && set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0))
             && set(CURLOPT_HTTPGET, 1L)
             // A direct connection: an empty proxy also overrides the proxy environment variables.
-            && set(CURLOPT_PROXY, "")
-            && set(CURLOPT_PROTOCOLS_STR, "http,https")
-            && set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
-            && set(CURLOPT_FOLLOWLOCATION, 1L)
-            && set(CURLOPT_MAXREDIRS, 5L)
-            && set(CURLOPT_AUTOREFERER, 0L)
-            && set(CURLOPT_SSL_VERIFYPEER, 1L)
+            && set(CURLOPT_PROXY, "") && set(CURLOPT_PROTOCOLS_STR, "http,https")
+            && set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(CURLOPT_FOLLOWLOCATION, 1L)
+            && set(CURLOPT_MAXREDIRS, 5L) && set(CURLOPT_AUTOREFERER, 0L) && set(CURLOPT_SSL_VERIFYPEER, 1L)
             && set(CURLOPT_SSL_VERIFYHOST, 2L)
             // Timeouts must not raise signals in a GUI process.
-            && set(CURLOPT_NOSIGNAL, 1L)
-            && set(CURLOPT_WRITEFUNCTION, &appendBody);
+            && set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_WRITEFUNCTION, &appendBody);
     }
 
     ~Session()
@@ -83,8 +77,7 @@ public:
         if (!m_ready)
             return {};
         const bool prepared = set(CURLOPT_URL, address.constData())
-            && set(CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs)
-            && set(CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs)
+            && set(CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs) && set(CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs)
             && set(CURLOPT_WRITEDATA, &body);
         if (prepared)
             m_api->easy_perform(m_handle); // any failure leaves what was read, which is the result
@@ -93,8 +86,7 @@ public:
     }
 
 private:
-    template<typename T>
-    bool set(CURLoption option, T value)
+    template <typename T> bool set(CURLoption option, T value)
     {
         return m_api->easy_setopt(m_handle, option, value) == CURLE_OK;
     }

@@ -50,7 +50,7 @@ private:
             ::close(fd);
         fd = -1;
     }
-    int m_fds[2] = { -1, -1 };
+    int m_fds[2] = {-1, -1};
 };
 
 pid_t spawnHelper(const QByteArray &program, const QList<QByteArray> &arguments, int stdoutFd)
@@ -100,8 +100,8 @@ QByteArray fetchPageInHelper(const QString &helperPath, const QByteArray &addres
     Pipe output;
     if (!output.isOpen())
         return {};
-    const QList<QByteArray> arguments = { address, QByteArray::number(qint64(limits.connectTimeoutMs)),
-        QByteArray::number(qint64(limits.totalTimeoutMs)), QByteArray::number(qint64(limits.maxBodyBytes)) };
+    const QList<QByteArray> arguments = {address, QByteArray::number(qint64(limits.connectTimeoutMs)),
+        QByteArray::number(qint64(limits.totalTimeoutMs)), QByteArray::number(qint64(limits.maxBodyBytes))};
     const pid_t pid = spawnHelper(QFile::encodeName(helperPath), arguments, output.writeEnd());
     output.closeWrite();
     if (pid < 0)
@@ -112,7 +112,7 @@ QByteArray fetchPageInHelper(const QString &helperPath, const QByteArray &addres
     bool finished = false;
     char chunk[16384];
     while (!finished && body.size() < limits.maxBodyBytes) {
-        pollfd ready = { output.readEnd(), POLLIN, 0 };
+        pollfd ready = {output.readEnd(), POLLIN, 0};
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             break;
@@ -144,8 +144,8 @@ QString fetchHelperPath(const QString &programDir)
     if (programDir.isEmpty())
         return {};
     const QString name = QString::fromLatin1(FetchHelperName);
-    const QStringList candidates = { programDir + QLatin1Char('/') + name,
-        QDir::cleanPath(programDir + QStringLiteral("/../libexec/vornel-transcriber/") + name) };
+    const QStringList candidates = {programDir + QLatin1Char('/') + name,
+        QDir::cleanPath(programDir + QStringLiteral("/../libexec/vornel-transcriber/") + name)};
     for (const QString &candidate : candidates) {
         const QFileInfo info(candidate);
         if (info.isFile() && info.isExecutable())
