@@ -4,6 +4,7 @@
 #include "app/processstate.h"
 #include "app/services.h"
 #include "app/skin.h"
+#include "common/look.h"
 #include "common/qtdialogs.h"
 #include "transport/mpv/mpvplayer.h"
 #include "update/addresses.h"
@@ -116,7 +117,8 @@ int run(int argc, char **argv)
         window.show();
         // Every window's icon. Reading its sizes takes a millisecond or two, so it waits until the main window
         // is on screen: set before, it would hold back the window's first appearance.
-        FirstExposure iconAfterExposure(window.windowHandle(), [] { QApplication::setWindowIcon(appIcon()); });
+        FirstExposure iconAfterExposure(
+            window.windowHandle(), [] { QApplication::setWindowIcon(common::programIcon()); });
         result = QApplication::exec();
     }
     releaseState(state);

@@ -108,12 +108,4 @@ void attachSkin(
     engine.attached = true;
 }
 
-QIcon appIcon()
-{
-    QStringList paths;
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
-        paths.append(QStringLiteral(":/icons/app-%1.png").arg(size));
-    return common::pngIcon(paths);
-}
-
 } // namespace app

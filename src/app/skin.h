@@ -22,6 +22,4 @@ void loadSkinEngine(SkinEngine &engine);
 void attachSkin(
     SkinEngine &engine, const QByteArray &skin, const char *password, int hue, int saturation, int brightness);
 
-QIcon appIcon();
-
 } // namespace app

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace editor {
@@ -52,9 +53,9 @@ void pasteEdit(TranscriptEdit *editor)
     editor->paste();
 }
 
-void insertDivider(TranscriptEdit *editor, QClipboard *clipboard)
+void pasteText(TranscriptEdit *editor, const QString &text)
 {
-    clipboard->setText(dividerText(), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
     editor->paste();
 }
 

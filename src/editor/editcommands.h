@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QClipboard;
 class QWidget;
 
 namespace editor {
@@ -20,7 +19,8 @@ void cutEdit(TranscriptEdit *editor);
 void copyEdit(TranscriptEdit *editor);
 void pasteEdit(TranscriptEdit *editor);
 
-// Puts the divider on the clipboard (replacing what it held) and pastes it at the caret.
-void insertDivider(TranscriptEdit *editor, QClipboard *clipboard);
+// Puts a text on the clipboard (replacing what it held) and pastes it at the caret, so that the editor's undo
+// and change handling see an ordinary paste.
+void pasteText(TranscriptEdit *editor, const QString &text);
 
 } // namespace editor

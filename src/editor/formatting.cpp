@@ -5,11 +5,14 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QCollator>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -202,8 +205,30 @@ void showFontName(QComboBox *box, const QString &name)
         box->setEditText(name);
 }
 
-void initFormatting(TranscriptEdit *edit, const FormatStrip &strip)
+Formatting::Formatting(TranscriptEdit &edit, const FormatStrip &strip, QObject *parent)
+    : QObject(parent)
+    , m_edit(edit)
+    , m_strip(strip)
 {
+    for (QComboBox *box : {m_strip.fontBox, m_strip.sizeBox}) {
+        connect(box, &QComboBox::activated, this, [this] {
+            applyFormatToSelection();
+            m_edit.setFocus(Qt::OtherFocusReason);
+        });
+        if (auto *formatBox = qobject_cast<FormatComboBox *>(box))
+            connect(
+                formatBox, &FormatComboBox::popupAboutToShow, this, [this] { m_edit.setFocus(Qt::OtherFocusReason); });
+    }
+    connect(m_strip.colorPicker, &ColorPicker::colorChosen, this, &Formatting::applyFormatToSelection);
+    connect(&m_edit, &QTextEdit::selectionChanged, this, &Formatting::syncFormatFromSelection);
+    connect(&m_edit, &QTextEdit::cursorPositionChanged, this, &Formatting::syncFormatFromSelection);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_clipboardChanged = true; });
+}
+
+void Formatting::initFormatting()
+{
+    const FormatStrip &strip = m_strip;
+    TranscriptEdit *edit = &m_edit;
     CharFormat f;
     f.fontSize = 11;
     setDefaultFormat(edit, f);
@@ -221,8 +246,9 @@ void initFormatting(TranscriptEdit *edit, const FormatStrip &strip)
     strip.sizeBox->setEditText(QString::number(d.fontSize));
 }
 
-void applyFormatToSelection(QTextEdit *edit, const FormatStrip &strip)
+void Formatting::applyFormatToSelection()
 {
+    const FormatStrip &strip = m_strip;
     CharFormat r;
     const int fontIndex = strip.fontBox->currentIndex();
     r.fontName = fontIndex >= 0 ? strip.fontBox->itemText(fontIndex) : QString();
@@ -231,17 +257,23 @@ void applyFormatToSelection(QTextEdit *edit, const FormatStrip &strip)
     r.effects = (strip.bold->isChecked() ? EffectBold : 0) | (strip.italic->isChecked() ? EffectItalic : 0)
         | (strip.underline->isChecked() ? EffectUnderline : 0);
     r.textColor = strip.colorPicker->color();
-    setSelectionFormat(edit, r);
+    setSelectionFormat(&m_edit, r);
 }
 
-void syncFormatFromSelection(QTextEdit *edit, const FormatStrip &strip, bool clipboardHasText)
+void Formatting::syncFormatFromSelection()
 {
-    const int n = selectedCharCount(edit);
+    if (m_clipboardChanged) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        m_clipboardHasText = data && data->hasText();
+        m_clipboardChanged = false;
+    }
+    const FormatStrip &strip = m_strip;
+    const int n = selectedCharCount(&m_edit);
     strip.cut->setEnabled(n != 0);
     strip.copy->setEnabled(n != 0);
-    strip.paste->setEnabled(clipboardHasText);
+    strip.paste->setEnabled(m_clipboardHasText);
 
-    const CharFormat f = getSelectionFormat(edit);
+    const CharFormat f = getSelectionFormat(&m_edit);
     if (strip.fontBox->currentText() != f.fontName || strip.fontBox->currentIndex() < 0)
         showFontName(strip.fontBox, f.fontName);
     strip.colorPicker->setColor(f.textColor);

@@ -45,12 +45,30 @@ QStringList installedFontFamilies();
 // 0 when the text starts with no number.
 int leadingNumber(const QString &text);
 
-void initFormatting(TranscriptEdit *edit, const FormatStrip &strip);
-void applyFormatToSelection(QTextEdit *edit, const FormatStrip &strip);
-void syncFormatFromSelection(QTextEdit *edit, const FormatStrip &strip, bool clipboardHasText);
-
 // Shows a font name in the font box, selecting its list item when there is one.
 void showFontName(QComboBox *box, const QString &name);
+
+// What the strip does: a box's chosen item, a colour or a check button applies one whole format to the
+// selection; a moved selection shows its format in the strip and enables cut, copy and paste.
+class Formatting : public QObject
+{
+    Q_OBJECT
+public:
+    Formatting(TranscriptEdit &edit, const FormatStrip &strip, QObject *parent = nullptr);
+
+public slots:
+    // The editor's default format becomes 宋体 11 pt; the font box gets the installed fonts.
+    void initFormatting();
+    void applyFormatToSelection();
+    void syncFormatFromSelection();
+
+private:
+    TranscriptEdit &m_edit;
+    FormatStrip m_strip;
+    // Asking the clipboard's owner costs a round trip; ask again only after the clipboard changed.
+    bool m_clipboardChanged = true;
+    bool m_clipboardHasText = false;
+};
 
 // A combo box that says when its list is about to drop down.
 class FormatComboBox : public QComboBox

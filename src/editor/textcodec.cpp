@@ -1,5 +1,7 @@
 #include "textcodec.h"
 
+#include "common/bytes.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -12,12 +14,6 @@ QString normalizeBreaks(QString text)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
-}
-
-QByteArrayView upToZero(QByteArrayView bytes)
-{
-    const qsizetype zero = bytes.indexOf('\0');
-    return zero < 0 ? bytes : bytes.first(zero);
 }
 
 QString decodeGb18030Part(QByteArrayView bytes)
@@ -141,9 +137,9 @@ QString decodePlainText(const QByteArray &bytes)
         return normalizeBreaks(text);
     }
     if (all.startsWith("\xEF\xBB\xBF"))
-        return normalizeBreaks(QString::fromUtf8(upToZero(all.sliced(3))));
+        return normalizeBreaks(QString::fromUtf8(common::upToFirstZero(all.sliced(3))));
 
-    const QByteArrayView text = upToZero(all);
+    const QByteArrayView text = common::upToFirstZero(all);
     if (hasNonAscii(text)) {
         QString decoded;
         if (decodeUtf8(text, &decoded))

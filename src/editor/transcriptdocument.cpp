@@ -1,8 +1,10 @@
 #include "transcriptdocument.h"
 
+#include "common/bytes.h"
 #include "common/dialogs.h"
 #include "editor/rtf/rtf.h"
 #include "editor/textcodec.h"
+#include "editor/transcriptedit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,6 @@
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 
 namespace editor {
 
@@ -33,12 +34,6 @@ QString extensionOf(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
-
-QByteArray upToFirstZero(const QByteArray &bytes)
-{
-    const qsizetype zero = bytes.indexOf('\0');
-    return zero < 0 ? bytes : bytes.left(zero);
 }
 
 // A file nobody may write is read-only, also for a user whom the system would let write it anyway.
@@ -70,14 +65,28 @@ bool saveBytes(const QString &path, const QByteArray &bytes)
 } // namespace
 
 TranscriptDocument::TranscriptDocument(
-    DocumentState &state, QTextEdit *editor, common::Dialogs *dialogs, StatusParts status)
-    : m_state(state)
+    DocumentState &state, TranscriptEdit &editor, common::Dialogs &dialogs, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
     , m_editor(editor)
     , m_dialogs(dialogs)
-    , m_status(std::move(status))
     , m_converters(&availableConverters)
 {
-    Q_ASSERT(m_editor && m_dialogs);
+    connect(&m_editor, &QTextEdit::textChanged, this, &TranscriptDocument::onEditorTextChanged);
+}
+
+void TranscriptDocument::setMessage(const QString &text)
+{
+    m_message = text;
+    emit messageChanged(text);
+}
+
+void TranscriptDocument::setModified(int modified)
+{
+    const bool changed = m_state.documentModified != modified;
+    m_state.documentModified = modified;
+    if (changed)
+        emit modifiedChanged(modified == 1);
 }
 
 QString TranscriptDocument::saveFailedText(const QString &path)
@@ -89,13 +98,11 @@ SaveAnswer TranscriptDocument::askToSave()
 {
     if (m_state.documentModified != 1)
         return SaveAnswer::Proceed;
-    const int answer = m_dialogs->message(
+    const int answer = m_dialogs.message(
         saveQuestion(), QStringLiteral("询问"), common::Buttons::YesNoCancel, common::Icon::Question);
     if (answer == common::AnswerYes) {
-        m_lastWrite = WriteResult::NotTried;
-        saveTranscript();
         // The typist asked for the work to be kept; when the disk refused it, it must not be thrown away.
-        return m_lastWrite == WriteResult::Failed ? SaveAnswer::Cancelled : SaveAnswer::Proceed;
+        return saveTranscript() == SaveOutcome::Failed ? SaveAnswer::Cancelled : SaveAnswer::Proceed;
     }
     if (answer == common::AnswerCancel)
         return SaveAnswer::Cancelled;
@@ -106,11 +113,11 @@ void TranscriptDocument::newTranscript()
 {
     if (askToSave() == SaveAnswer::Cancelled)
         return;
-    setEditorText(QByteArray());
+    setEditorText(QByteArray(), m_textFormat);
     m_state.documentPath.clear();
-    m_status.setMessage(QString());
-    m_status.setPath(QString());
-    m_state.documentModified = 0;
+    setMessage(QString());
+    emit pathPartChanged(QString());
+    setModified(0);
 }
 
 void TranscriptDocument::openTranscript()
@@ -133,64 +140,73 @@ void TranscriptDocument::loadTranscript(const QString &path, TextFormat format)
     if (!readFile(path, &bytes))
         return;
     m_loadedDamaged = false;
-    setEditorText(bytes);
+    setEditorText(bytes, format);
     adoptPath(path);
     warnIfDamaged(path);
 }
 
-void TranscriptDocument::saveTranscript()
+SaveOutcome TranscriptDocument::saveTranscript()
 {
     if (m_state.documentModified != 1) {
-        m_status.setPath(notModifiedHint());
-        return;
+        emit pathPartChanged(notModifiedHint());
+        return SaveOutcome::NothingToSave;
     }
     const QByteArray tail = lastThreeBytes(m_state.documentPath);
     if (tail == "txt") {
         m_textFormat = TextFormat::PlainText;
-        writeTranscript(m_state.documentPath);
-    } else if (tail == "rtf") {
-        m_textFormat = TextFormat::RichText;
-        writeTranscript(m_state.documentPath);
-    } else {
-        saveTranscriptAs();
+        return writeTranscript(m_state.documentPath);
     }
+    if (tail == "rtf") {
+        m_textFormat = TextFormat::RichText;
+        return writeTranscript(m_state.documentPath);
+    }
+    return saveTranscriptAs();
 }
 
-void TranscriptDocument::saveTranscriptAs()
+SaveOutcome TranscriptDocument::saveTranscriptAs()
 {
     common::FileRequest request;
     request.title = saveAsTitle();
     request.filters = {QStringLiteral("文本文件(*.txt)"), QStringLiteral("富文本文件(*.rtf)")};
     request.selectedFilter = 0;
     request.defaultSuffix = QStringLiteral("txt");
-    const common::FileChoice choice = m_dialogs->saveFile(request);
+    const common::FileChoice choice = m_dialogs.saveFile(request);
     if (choice.cancelled())
-        return;
+        return SaveOutcome::Cancelled;
     m_textFormat = lastThreeBytes(choice.path) == "txt" ? TextFormat::PlainText : TextFormat::RichText;
-    writeTranscript(choice.path);
+    return writeTranscript(choice.path);
 }
 
-bool TranscriptDocument::writeTranscript(const QString &path)
+SaveOutcome TranscriptDocument::writeTranscript(const QString &path)
 {
-    const QByteArray bytes = editorText();
+    const QByteArray bytes = editorText(m_textFormat);
     if (!saveBytes(path, bytes)) {
-        m_lastWrite = WriteResult::Failed;
-        m_dialogs->message(saveFailedText(path), QStringLiteral("错误"), common::Buttons::Ok, common::Icon::Error);
-        return false;
+        m_dialogs.message(saveFailedText(path), QStringLiteral("错误"), common::Buttons::Ok, common::Icon::Error);
+        return SaveOutcome::Failed;
     }
-    m_lastWrite = WriteResult::Written;
     m_state.documentPath = path;
-    m_state.documentModified = 0;
-    m_status.setPath(path);
-    m_status.setMessage(savedMessage());
-    return true;
+    setModified(0);
+    emit pathPartChanged(path);
+    setMessage(savedMessage());
+    return SaveOutcome::Written;
 }
 
 void TranscriptDocument::onEditorTextChanged()
 {
-    m_state.documentModified = 1;
-    if (!m_status.message().isEmpty())
-        m_status.setMessage(QString());
+    setModified(1);
+    if (!m_message.isEmpty())
+        setMessage(QString());
+}
+
+void TranscriptDocument::insertChosenDateTime(const QString &text)
+{
+    m_textFormat = TextFormat::PlainText;
+    const bool inserted = m_editor.replaceSelection(text);
+    m_textFormat = TextFormat::RichText;
+    if (!inserted)
+        return;
+    // The editor may not report a change of its own for this insertion.
+    onEditorTextChanged();
 }
 
 bool TranscriptDocument::canCloseMainWindow()
@@ -210,7 +226,7 @@ QString TranscriptDocument::openDocument()
     request.filters.append(QStringLiteral("所有文件 (*.*)"));
     request.selectedFilter = 0;
     request.defaultSuffix = QStringLiteral("rtf");
-    const common::FileChoice choice = m_dialogs->openFile(request);
+    const common::FileChoice choice = m_dialogs.openFile(request);
     if (choice.cancelled())
         return {};
 
@@ -238,46 +254,40 @@ QString TranscriptDocument::openDocument()
             showOpenError(path, result.error);
             return {};
         }
-        const TextFormat mode = m_textFormat;
-        m_textFormat = TextFormat::RichText;
-        setEditorText(result.rtf);
-        m_textFormat = mode;
+        setEditorText(result.rtf, TextFormat::RichText);
         return path;
     }
 
     QByteArray bytes;
     if (!readFile(path, &bytes))
         return {};
-    const TextFormat mode = m_textFormat;
-    m_textFormat = extension == u"rtf" ? TextFormat::RichText : TextFormat::PlainText;
-    setEditorText(bytes);
-    m_textFormat = mode;
+    setEditorText(bytes, extension == u"rtf" ? TextFormat::RichText : TextFormat::PlainText);
     return path;
 }
 
-QByteArray TranscriptDocument::editorText() const
+QByteArray TranscriptDocument::editorText(TextFormat format) const
 {
-    if (m_textFormat == TextFormat::PlainText)
-        return encodePlainText(m_editor->toPlainText());
-    return rtf::writeRtf(m_editor->document());
+    if (format == TextFormat::PlainText)
+        return encodePlainText(m_editor.toPlainText());
+    return rtf::writeRtf(m_editor.document());
 }
 
-void TranscriptDocument::setEditorText(const QByteArray &bytes)
+void TranscriptDocument::setEditorText(const QByteArray &bytes, TextFormat format)
 {
-    if (m_textFormat == TextFormat::RichText) {
-        QTextDocument *document = m_editor->document();
+    if (format == TextFormat::RichText) {
+        QTextDocument *document = m_editor.document();
         // The caret stays at the start while the text goes in: moving it there afterwards would lay out the
         // whole document at once just to find where it had been.
         QTextCursor caret(document);
         caret.setKeepPositionOnInsert(true);
-        m_editor->setTextCursor(caret);
+        m_editor.setTextCursor(caret);
         // Loading is not an edit the typist could undo; the history starts again with the new text.
         document->setUndoRedoEnabled(false);
-        const rtf::ReadResult result = rtf::readRtf(upToFirstZero(bytes), document);
+        const rtf::ReadResult result = rtf::readRtf(common::upToFirstZero(bytes).toByteArray(), document);
         document->setUndoRedoEnabled(true);
-        caret = m_editor->textCursor();
+        caret = m_editor.textCursor();
         caret.setKeepPositionOnInsert(false);
-        m_editor->setTextCursor(caret);
+        m_editor.setTextCursor(caret);
         if (result.isRtf) {
             m_loadedDamaged = result.damaged;
             return;
@@ -285,28 +295,28 @@ void TranscriptDocument::setEditorText(const QByteArray &bytes)
         // What is not RTF at all is shown as the text it holds, the way the editor takes any text.
     }
     resetCaretFormat();
-    m_editor->setPlainText(decodePlainText(bytes));
+    m_editor.setPlainText(decodePlainText(bytes));
 }
 
 void TranscriptDocument::resetCaretFormat()
 {
     // Plain text takes the caret's format; loaded or new text starts in the editor's default font instead.
-    const QFont font = m_editor->document()->defaultFont();
+    const QFont font = m_editor.document()->defaultFont();
     QTextCharFormat format;
     format.setFontFamilies(font.families());
     if (font.pointSizeF() > 0)
         format.setFontPointSize(font.pointSizeF());
-    QTextCursor cursor = m_editor->textCursor();
+    QTextCursor cursor = m_editor.textCursor();
     cursor.clearSelection();
-    m_editor->setTextCursor(cursor);
-    m_editor->setCurrentCharFormat(format);
+    m_editor.setTextCursor(cursor);
+    m_editor.setCurrentCharFormat(format);
 }
 
 void TranscriptDocument::adoptPath(const QString &path)
 {
     m_state.documentPath = path;
-    m_status.setPath(path);
-    m_state.documentModified = 0;
+    emit pathPartChanged(path);
+    setModified(0);
 }
 
 bool TranscriptDocument::readFile(const QString &path, QByteArray *bytes)
@@ -326,7 +336,7 @@ bool TranscriptDocument::readFile(const QString &path, QByteArray *bytes)
 
 void TranscriptDocument::showOpenError(const QString &path, const QString &reason)
 {
-    m_dialogs->message(QStringLiteral("打开") + path + QStringLiteral("失败！\r\n") + reason, QStringLiteral("错误"),
+    m_dialogs.message(QStringLiteral("打开") + path + QStringLiteral("失败！\r\n") + reason, QStringLiteral("错误"),
         common::Buttons::Ok, common::Icon::Error);
 }
 
@@ -335,7 +345,7 @@ void TranscriptDocument::warnIfDamaged(const QString &path)
     if (!m_loadedDamaged)
         return;
     m_loadedDamaged = false;
-    m_dialogs->message(QStringLiteral("文件") + path + QStringLiteral("已损坏，只读入了损坏处之前的内容。"), QString(),
+    m_dialogs.message(QStringLiteral("文件") + path + QStringLiteral("已损坏，只读入了损坏处之前的内容。"), QString(),
         common::Buttons::Ok, common::Icon::Warning);
 }
 

@@ -6,11 +6,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
-
-class QTextEdit;
 
 namespace common {
 class Dialogs;
@@ -18,19 +17,28 @@ class Dialogs;
 
 namespace editor {
 
-// The status bar's message and path parts, as the document uses them.
-struct StatusParts
-{
-    std::function<QString()> message;
-    std::function<void(const QString &)> setMessage;
-    std::function<void(const QString &)> setPath;
-};
+class TranscriptEdit;
 
-// The one open transcript: its file, whether it changed, and the commands that create, open and save it.
-class TranscriptDocument
+// The one open transcript, the content of the editor: its file, whether it changed, and the commands that
+// create, open and save it. What the status bar shows is reported through signals.
+class TranscriptDocument : public QObject
 {
+    Q_OBJECT
 public:
-    TranscriptDocument(DocumentState &state, QTextEdit *editor, common::Dialogs *dialogs, StatusParts status);
+    TranscriptDocument(
+        DocumentState &state, TranscriptEdit &editor, common::Dialogs &dialogs, QObject *parent = nullptr);
+
+    static QString openDialogTitle() { return QStringLiteral("请输入欲打开文档的文件名:"); }
+    static QString saveAsTitle() { return QStringLiteral("另存为"); }
+    static QString notModifiedHint() { return QStringLiteral("提示：文档还未做任何修改，无法保存！"); }
+    static QString savedMessage() { return QStringLiteral("保存成功!"); }
+    static QString saveQuestion() { return QStringLiteral("文件已经被修改，是否保存？"); }
+    static QString startMessage() { return QStringLiteral("请拖放文件到标题栏"); }
+    static QString saveFailedText(const QString &path);
+
+    const DocumentState &state() const { return m_state; }
+    // The status bar's message part; it starts with the hint to drop files.
+    QString message() const { return m_message; }
 
     // How the editor's whole text is read and written; a setting of the editor, kept here.
     TextFormat textFormat() const { return m_textFormat; }
@@ -39,34 +47,35 @@ public:
     // Where the open dialog's converters come from; LibreOffice's when present, by default.
     void setConverterSource(std::function<QList<Converter>()> source) { m_converters = std::move(source); }
 
+    // The editor's own open dialog: loads the chosen file and returns its path, or empty text when nothing was loaded.
+    QString openDocument();
+
+    // The editor's whole text as bytes in a format, and its replacement by bytes read in one.
+    QByteArray editorText(TextFormat format) const;
+    void setEditorText(const QByteArray &bytes, TextFormat format);
+
+public slots:
     SaveAnswer askToSave();
     void newTranscript();
     void openTranscript();
     void loadTranscript(const QString &path, TextFormat format);
-    void saveTranscript();
-    void saveTranscriptAs();
-    // True when the file now holds the transcript.
-    bool writeTranscript(const QString &path);
+    SaveOutcome saveTranscript();
+    SaveOutcome saveTranscriptAs();
+    SaveOutcome writeTranscript(const QString &path);
     void onEditorTextChanged();
     bool canCloseMainWindow();
+    // A text chosen in the date-time window replaces the selection as plain text in the format there.
+    void insertChosenDateTime(const QString &text);
 
-    // The editor's own open dialog: loads the chosen file and returns its path, or empty text when nothing was loaded.
-    QString openDocument();
-
-    // The editor's whole text as bytes in the current format, and its replacement by bytes.
-    QByteArray editorText() const;
-    void setEditorText(const QByteArray &bytes);
-
-    static QString openDialogTitle() { return QStringLiteral("请输入欲打开文档的文件名:"); }
-    static QString saveAsTitle() { return QStringLiteral("另存为"); }
-    static QString notModifiedHint() { return QStringLiteral("提示：文档还未做任何修改，无法保存！"); }
-    static QString savedMessage() { return QStringLiteral("保存成功!"); }
-    static QString saveQuestion() { return QStringLiteral("文件已经被修改，是否保存？"); }
-    static QString saveFailedText(const QString &path);
+signals:
+    void messageChanged(const QString &text);
+    // The path part: the document's path, or the hint that there is nothing to save.
+    void pathPartChanged(const QString &text);
+    void modifiedChanged(bool modified);
 
 private:
-    enum class WriteResult { Written, Failed, NotTried };
-
+    void setMessage(const QString &text);
+    void setModified(int modified);
     void adoptPath(const QString &path);
     bool readFile(const QString &path, QByteArray *bytes);
     void showOpenError(const QString &path, const QString &reason);
@@ -74,12 +83,11 @@ private:
     void resetCaretFormat();
 
     DocumentState &m_state;
-    QTextEdit *m_editor;
-    common::Dialogs *m_dialogs;
-    StatusParts m_status;
+    TranscriptEdit &m_editor;
+    common::Dialogs &m_dialogs;
+    QString m_message = startMessage();
     TextFormat m_textFormat = TextFormat::RichText;
     std::function<QList<Converter>()> m_converters;
-    WriteResult m_lastWrite = WriteResult::NotTried;
     bool m_loadedDamaged = false;
 };
 

@@ -5,48 +5,30 @@
 #include "transport/timetext.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QTimer>
-#include <QWidget>
-
-#include <utility>
 
 namespace transport {
 
-Transport::Transport(TransportState &state, MediaPlayer *player, common::Dialogs *dialogs, TransportControls controls)
-    : m_state(state)
+Transport::Transport(TransportState &state, MediaPlayer &player, common::Dialogs &dialogs, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
     , m_player(player)
     , m_dialogs(dialogs)
-    , m_controls(std::move(controls))
+    , m_timer(new QTimer(this))
+    , m_knobLeft(KnobOrigin)
 {
-}
-
-int Transport::playerPosition() const
-{
-    return m_player ? m_player->getPositionMs() : -1;
-}
-
-int Transport::playerLength() const
-{
-    return m_player ? m_player->getLengthSeconds() : 0;
-}
-
-void Transport::play(int positionMs)
-{
-    if (m_player)
-        m_player->play(positionMs);
+    m_timer->setObjectName(QStringLiteral("时钟1"));
+    connect(m_timer, &QTimer::timeout, this, &Transport::onPositionTimer);
 }
 
 void Transport::startTimer()
 {
-    if (m_controls.timer)
-        m_controls.timer->start(TimerPeriodMs);
+    m_timer->start(TimerPeriodMs);
 }
 
 void Transport::stopTimer()
 {
-    if (m_controls.timer)
-        m_controls.timer->stop();
+    m_timer->stop();
 }
 
 void Transport::showPositionMs(int positionMs)
@@ -56,32 +38,33 @@ void Transport::showPositionMs(int positionMs)
 
 void Transport::showSeconds(int seconds)
 {
-    if (seconds == m_shownSeconds || !m_controls.positionLabel)
+    if (seconds == m_shownSeconds)
         return;
     m_shownSeconds = seconds;
-    m_controls.positionLabel->setText(formatTimeText(seconds));
+    m_shownText = formatTimeText(seconds);
+    emit positionShown(m_shownText);
 }
 
-int Transport::knobLeft() const
+void Transport::placeKnob(int left)
 {
-    return m_controls.knob ? m_controls.knob->x() : KnobOrigin;
+    if (left == m_knobLeft)
+        return;
+    m_knobLeft = left;
+    emit knobPlaced(left);
 }
 
-void Transport::setKnobLeft(int left)
+void Transport::showPlaying(bool playing)
 {
-    if (m_controls.knob && m_controls.knob->x() != left)
-        m_controls.knob->move(left, m_controls.knob->y());
+    emit playingChanged(playing);
 }
 
 void Transport::openMedia()
 {
-    if (!m_dialogs)
-        return;
     common::FileRequest request;
     request.title = QStringLiteral("选择要打开的音频文件");
     request.filters = QStringList{QStringLiteral("所有文件(*.*)")};
     request.fileName = m_lastChosenPath;
-    const common::FileChoice choice = m_dialogs->openFile(request);
+    const common::FileChoice choice = m_dialogs.openFile(request);
     if (choice.cancelled())
         return;
     m_lastChosenPath = choice.path;
@@ -93,19 +76,14 @@ void Transport::startMedia(const QString &path)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return;
-    if (m_controls.showFileName)
-        m_controls.showFileName(path.mid(slash + 1));
-    if (m_player) {
-        m_player->open(path);
-        m_player->play(m_player->getPositionMs());
-    }
-    if (m_controls.showPlaying)
-        m_controls.showPlaying(true);
+    emit mediaOpened(path, path.mid(slash + 1));
+    m_player.open(path);
+    m_player.play(m_player.getPositionMs());
+    showPlaying(true);
     m_state.playing = 1;
     m_state.mediaLoaded = 1;
-    m_state.lengthSeconds = playerLength();
-    if (m_controls.lengthLabel)
-        m_controls.lengthLabel->setText(formatTimeText(m_state.lengthSeconds));
+    m_state.lengthSeconds = m_player.getLengthSeconds();
+    emit lengthShown(formatTimeText(m_state.lengthSeconds));
     startTimer();
 }
 
@@ -114,18 +92,15 @@ void Transport::togglePlayPause()
     if (m_state.mediaLoaded != 1)
         return;
     if (m_state.playing == 1) {
-        if (m_controls.showPlaying)
-            m_controls.showPlaying(false);
-        if (m_player)
-            m_player->pause();
+        showPlaying(false);
+        m_player.pause();
         // The timer keeps running and keeps showing the frozen position.
-        m_state.savedPositionMs = playerPosition();
+        m_state.savedPositionMs = m_player.getPositionMs();
         m_state.playing = 0;
         return;
     }
-    play(m_state.savedPositionMs);
-    if (m_controls.showPlaying)
-        m_controls.showPlaying(true);
+    m_player.play(m_state.savedPositionMs);
+    showPlaying(true);
     m_state.playing = 1;
     startTimer();
 }
@@ -135,19 +110,13 @@ void Transport::jumpBack()
     if (m_state.mediaLoaded != 1)
         return;
     if (m_state.playing == 1) {
-        const int p = playerPosition();
-        play(p < JumpMs ? 0 : p - JumpMs);
+        const int p = m_player.getPositionMs();
+        m_player.play(p < JumpMs ? 0 : p - JumpMs);
         // The knob follows at the next tick.
-        showPositionMs(playerPosition());
+        showPositionMs(m_player.getPositionMs());
         return;
     }
-    // Paused: only the resume point moves; the timer would overwrite the label with the frozen position.
-    m_state.savedPositionMs -= JumpMs;
-    stopTimer();
-    if (m_state.savedPositionMs < 0)
-        m_state.savedPositionMs = 0;
-    showPositionMs(m_state.savedPositionMs);
-    setKnobLeft(knobLeftForPosition(m_state.savedPositionMs, m_state.lengthSeconds));
+    moveResumePoint(qMax(0, m_state.savedPositionMs - JumpMs));
 }
 
 void Transport::jumpForward()
@@ -155,26 +124,28 @@ void Transport::jumpForward()
     if (m_state.mediaLoaded == 0)
         return;
     if (m_state.playing == 1) {
-        const int p = playerPosition();
+        const int p = m_player.getPositionMs();
         // No upper bound while playing: the player gets the target past the end as it is.
-        play(p < 0 ? 0 : p + JumpMs);
-        showPositionMs(playerPosition());
+        m_player.play(p < 0 ? 0 : p + JumpMs);
+        showPositionMs(m_player.getPositionMs());
         return;
     }
-    m_state.savedPositionMs += JumpMs;
-    stopTimer();
     // The end is the whole-second length; the real media may run up to 999 ms beyond it.
-    const double end = double(m_state.lengthSeconds) * 1000.0;
-    if (double(m_state.savedPositionMs) - end > 0.0000001)
-        m_state.savedPositionMs = m_state.lengthSeconds * 1000;
-    showPositionMs(m_state.savedPositionMs);
-    setKnobLeft(knobLeftForPosition(m_state.savedPositionMs, m_state.lengthSeconds));
+    moveResumePoint(qMin(m_state.savedPositionMs + JumpMs, m_state.lengthSeconds * 1000));
+}
+
+void Transport::moveResumePoint(int positionMs)
+{
+    m_state.savedPositionMs = positionMs;
+    stopTimer();
+    showPositionMs(positionMs);
+    placeKnob(knobLeftForPosition(positionMs, m_state.lengthSeconds));
 }
 
 void Transport::onPositionTimer()
 {
-    showPositionMs(playerPosition());
-    setKnobLeft(knobLeftForPosition(playerPosition(), m_state.lengthSeconds));
+    showPositionMs(m_player.getPositionMs());
+    placeKnob(knobLeftForPosition(m_player.getPositionMs(), m_state.lengthSeconds));
 }
 
 void Transport::onKnobPressed(int x, int, Qt::KeyboardModifiers)
@@ -194,17 +165,17 @@ void Transport::onKnobMoved(int x, int, Qt::KeyboardModifiers)
     // Also drops every report from left of the knob, which arrives as 65536 minus the distance.
     if (x >= KnobRightLimit)
         return;
-    const int left = knobLeft();
+    const int left = m_knobLeft;
     if (x < m_state.grabX && left > KnobLeftLimit)
-        setKnobLeft(left - 1);
+        placeKnob(left - 1);
     else if (x > KnobLeftLimit && x > m_state.grabX && left < KnobRightLimit)
-        setKnobLeft(left + 1);
+        placeKnob(left + 1);
     m_movedSincePress = true;
 
     // Lets the knob repaint; reports queued meanwhile re-enter here, so the edge is read afresh below.
     QCoreApplication::processEvents();
 
-    m_state.knobSeconds = secondsForKnobLeft(knobLeft(), m_state.lengthSeconds);
+    m_state.knobSeconds = secondsForKnobLeft(m_knobLeft, m_state.lengthSeconds);
     showSeconds(m_state.knobSeconds);
     m_state.savedPositionMs = m_state.knobSeconds * 1000;
 }
@@ -219,15 +190,14 @@ void Transport::onKnobReleased(int, int, Qt::KeyboardModifiers)
     if (!m_movedSincePress)
         return;
     // A release handled inside a move's nested event run comes before that move stored its time.
-    m_state.knobSeconds = secondsForKnobLeft(knobLeft(), m_state.lengthSeconds);
+    m_state.knobSeconds = secondsForKnobLeft(m_knobLeft, m_state.lengthSeconds);
     m_state.savedPositionMs = m_state.knobSeconds * 1000;
-    play(m_state.knobSeconds * 1000);
+    m_player.play(m_state.knobSeconds * 1000);
 }
 
 QString Transport::positionInsertion() const
 {
-    const QString shown = m_controls.positionLabel ? m_controls.positionLabel->text() : QString();
-    return QStringLiteral("【") + shown + QStringLiteral("】");
+    return QStringLiteral("【") + m_shownText + QStringLiteral("】");
 }
 
 } // namespace transport

@@ -2,14 +2,10 @@
 
 #include "transport/transportstate.h"
 
+#include <QObject>
 #include <QString>
-#include <Qt>
 
-#include <functional>
-
-class QLabel;
 class QTimer;
-class QWidget;
 
 namespace common {
 class Dialogs;
@@ -19,29 +15,32 @@ namespace transport {
 
 class MediaPlayer;
 
-// The window parts the transport drives; the window keeps ownership.
-struct TransportControls
+// Play, pause, the 5-second jumps, the position display and the seek-bar drag over one player. It owns the
+// position timer 时钟1 and reports everything the window shows through signals, so any number of listeners
+// (labels, the knob, a desktop media interface) can follow it.
+class Transport : public QObject
 {
-    QLabel *positionLabel = nullptr;
-    QLabel *lengthLabel = nullptr;
-    QWidget *knob = nullptr;
-    QTimer *timer = nullptr;
-    // 播放 checked and 暂停 unchecked while playing, the other way round while paused.
-    std::function<void(bool playing)> showPlaying;
-    // The name of the file that now plays, for the window caption.
-    std::function<void(const QString &fileName)> showFileName;
-};
-
-// Play, pause, the 5-second jumps, the position display and the seek-bar drag over one player.
-// The player may be missing (tests that do not care): it then reads as nothing open.
-class Transport
-{
+    Q_OBJECT
 public:
     static constexpr int JumpMs = 5000;
     static constexpr int TimerPeriodMs = 200;
 
-    Transport(TransportState &state, MediaPlayer *player, common::Dialogs *dialogs, TransportControls controls);
+    Transport(TransportState &state, MediaPlayer &player, common::Dialogs &dialogs, QObject *parent = nullptr);
 
+    const TransportState &state() const { return m_state; }
+    QTimer *positionTimer() const { return m_timer; }
+    // What the position label shows: empty until something first wrote it.
+    QString shownPosition() const { return m_shownText; }
+    // The knob's left edge in the window.
+    int knobLeft() const { return m_knobLeft; }
+    // 【, the position label's text, 】: what the typist sees is what goes into the transcript.
+    QString positionInsertion() const;
+
+    // The open dialog starts with the path chosen last.
+    QString lastChosenPath() const { return m_lastChosenPath; }
+    void setLastChosenPath(const QString &path) { m_lastChosenPath = path; }
+
+public slots:
     void openMedia();
     void startMedia(const QString &path);
     void togglePlayPause();
@@ -53,33 +52,35 @@ public:
     void onKnobMoved(int x, int y, Qt::KeyboardModifiers keys);
     void onKnobReleased(int x, int y, Qt::KeyboardModifiers keys);
 
-    // 【, the position label's text, 】: what the typist sees is what goes into the transcript.
-    QString positionInsertion() const;
+    // While paused, the next resume starts at positionMs. The label and the knob show it, and the timer stops
+    // so that it does not overwrite them with the player's frozen position.
+    void moveResumePoint(int positionMs);
 
-    // The open dialog starts with the path chosen last.
-    QString lastChosenPath() const { return m_lastChosenPath; }
-    void setLastChosenPath(const QString &path) { m_lastChosenPath = path; }
-
-    const TransportState &state() const { return m_state; }
+signals:
+    void positionShown(const QString &text);
+    void lengthShown(const QString &text);
+    void knobPlaced(int left);
+    void playingChanged(bool playing);
+    // A file was handed to the player; fileName is the part of the path after its last separator.
+    void mediaOpened(const QString &path, const QString &fileName);
 
 private:
-    int playerPosition() const;
-    int playerLength() const;
-    void play(int positionMs);
     void startTimer();
     void stopTimer();
     void showPositionMs(int positionMs);
     void showSeconds(int seconds);
-    int knobLeft() const;
-    void setKnobLeft(int left);
+    void placeKnob(int left);
+    void showPlaying(bool playing);
 
     TransportState &m_state;
-    MediaPlayer *m_player;
-    common::Dialogs *m_dialogs;
-    TransportControls m_controls;
+    MediaPlayer &m_player;
+    common::Dialogs &m_dialogs;
+    QTimer *m_timer;
     QString m_lastChosenPath;
+    QString m_shownText;
     // The seconds the position label shows, so a tick that changes nothing writes nothing.
     int m_shownSeconds = -1;
+    int m_knobLeft;
     // Whether the knob was moved since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;
 };

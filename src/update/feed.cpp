@@ -1,5 +1,7 @@
 #include "feed.h"
 
+#include "common/bytes.h"
+
 #include <QStringDecoder>
 
 namespace update {
@@ -32,8 +34,7 @@ qsizetype findMarker(const QByteArray &text, const QByteArray &marker, qsizetype
 
 QByteArray pageText(const QByteArray &bytes)
 {
-    const qsizetype zero = bytes.indexOf('\0');
-    return zero < 0 ? bytes : bytes.left(zero);
+    return common::upToFirstZero(bytes).toByteArray();
 }
 
 QList<QByteArray> splitText(const QByteArray &text, const QByteArray &marker, int limit)

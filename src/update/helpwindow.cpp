@@ -1,7 +1,7 @@
 #include "helpwindow.h"
 
+#include "common/look.h"
 #include "update/feed.h"
-#include "update/windowlook.h"
 
 #include <QFile>
 #include <QTextEdit>
@@ -21,7 +21,7 @@ HelpWindow::HelpWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("帮助文档"));
-    setWindowIcon(programIcon());
+    setWindowIcon(common::programIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
@@ -35,8 +35,8 @@ HelpWindow::HelpWindow(QWidget *parent)
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setFrameShape(QFrame::StyledPanel);
     m_editor->setFrameShadow(QFrame::Sunken);
-    m_editor->setFont(songti9());
-    m_editor->document()->setDefaultFont(songti9());
+    m_editor->setFont(common::songti9());
+    m_editor->document()->setDefaultFont(common::songti9());
     {
         // The selection shows only while the editor has the focus.
         QPalette palette = m_editor->palette();

@@ -1,8 +1,8 @@
 #include "versionwindow.h"
 
 #include "common/dialogs.h"
+#include "common/look.h"
 #include "update/programlist.h"
-#include "update/windowlook.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -133,7 +133,7 @@ VersionWindow::VersionWindow(State state, Context context, QWidget *parent)
 {
     setObjectName(QStringLiteral("VersionWindow"));
     setWindowTitle(QStringLiteral("检查新版本"));
-    setWindowIcon(programIcon());
+    setWindowIcon(common::programIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
@@ -186,7 +186,7 @@ void VersionWindow::buildControls()
     m_download->setAutoDefault(false);
     connect(m_download, &QPushButton::clicked, this, &VersionWindow::onDownloadClicked);
 
-    m_blog = new QPushButton(programIcon(), QStringLiteral("官方博客"), this);
+    m_blog = new QPushButton(common::programIcon(), QStringLiteral("官方博客"), this);
     m_blog->setObjectName(QStringLiteral("超级按钮1"));
     m_blog->setGeometry(248, 87, 80, 24);
     m_blog->setIconSize(QSize(16, 16));
@@ -196,7 +196,7 @@ void VersionWindow::buildControls()
     connect(m_blog, &QPushButton::clicked, this, &VersionWindow::onBlogClicked);
 
     m_heading = label(QStringLiteral("标签4"), QRect(9, 124, 145, 18), QStringLiteral("Vornel软件作品系列："));
-    m_heading->setFont(bold(songti9()));
+    m_heading->setFont(bold(common::songti9()));
     colour(m_heading, QColor(192, 96, 0));
 
     m_list = new ProgramListView(this);

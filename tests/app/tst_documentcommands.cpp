@@ -45,7 +45,6 @@ private slots:
 
 private:
     void trigger(const QString &how);
-    QAction *menuAction(const QString &text) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     testing::WindowFixture m_fixture;
@@ -62,7 +61,7 @@ void TestDocumentCommands::init()
     m_state = m_fixture.state();
     m_dialogs = m_fixture.dialogs();
     m_window = m_fixture.window();
-    m_window->transcript()->setConverterSource([] { return QList<editor::Converter>(); });
+    m_window->document().setConverterSource([] { return QList<editor::Converter>(); });
 }
 
 void TestDocumentCommands::cleanup()
@@ -72,30 +71,17 @@ void TestDocumentCommands::cleanup()
     m_dir.reset();
 }
 
-QAction *TestDocumentCommands::menuAction(const QString &text) const
-{
-    for (QAction *top : m_window->menuBar()->actions()) {
-        if (!top->menu())
-            continue;
-        for (QAction *a : top->menu()->actions()) {
-            if (a->text() == text)
-                return a;
-        }
-    }
-    return nullptr;
-}
-
 void TestDocumentCommands::trigger(const QString &how)
 {
-    QWidget *editor = m_window->editor();
+    QWidget *editor = &m_window->editor();
     if (how.startsWith(u"Ctrl+"_s)) {
         QTest::keyClick(editor, QKeySequence(how)[0].key(), Qt::ControlModifier);
     } else if (how.startsWith(u"button "_s)) {
-        QAction *button = m_window->mainToolbarButton(how.mid(7).toInt());
+        QAction *button = m_window->commands().mainToolbarButton(how.mid(7).toInt());
         QVERIFY(button);
         button->trigger();
     } else {
-        QAction *item = menuAction(how);
+        QAction *item = testing::menuItem(m_window, how);
         QVERIFY2(item, qPrintable(how));
         item->trigger();
     }
@@ -105,12 +91,12 @@ void TestDocumentCommands::startsUnmodifiedAndFirstKeystrokeClearsStartText()
 {
     QCOMPARE(m_state->document.documentModified, 0);
     QCOMPARE(m_state->document.documentPath, QString());
-    QCOMPARE(m_window->messagePart(), u"请拖放文件到标题栏"_s);
-    QCOMPARE(m_window->textFormat(), editor::TextFormat::RichText);
+    QCOMPARE(testing::statusText(m_window, 0), u"请拖放文件到标题栏"_s);
+    QCOMPARE(m_window->document().textFormat(), editor::TextFormat::RichText);
 
-    QTest::keyClicks(m_window->editor(), u"a"_s);
+    QTest::keyClicks(&m_window->editor(), u"a"_s);
     QCOMPARE(m_state->document.documentModified, 1);
-    QCOMPARE(m_window->messagePart(), QString());
+    QCOMPARE(testing::statusText(m_window, 0), QString());
 }
 
 void TestDocumentCommands::commandsReachTheDocument_data()
@@ -133,7 +119,7 @@ void TestDocumentCommands::commandsReachTheDocument()
     QFETCH(QString, how);
     QFETCH(QString, expected);
 
-    QTest::keyClicks(m_window->editor(), u"typed"_s);
+    QTest::keyClicks(&m_window->editor(), u"typed"_s);
     if (expected == u"question")
         m_dialogs->answerMessage(common::AnswerCancel);
     else
@@ -147,34 +133,34 @@ void TestDocumentCommands::commandsReachTheDocument()
         QCOMPARE(m_dialogs->saveRequests.size(), 1);
         QCOMPARE(m_dialogs->saveRequests.constFirst().title, u"另存为"_s);
     }
-    QCOMPARE(m_window->editor()->toPlainText(), u"typed"_s);
+    QCOMPARE(m_window->editor().toPlainText(), u"typed"_s);
     QCOMPARE(m_state->document.documentModified, 1);
 }
 
 void TestDocumentCommands::ctrlSSavesAndShowsSuccessUntilNextKeystroke()
 {
     const QString path = m_dir->filePath(u"稿子.txt"_s);
-    QTest::keyClicks(m_window->editor(), u"abc"_s);
+    QTest::keyClicks(&m_window->editor(), u"abc"_s);
     m_dialogs->answerSave(path);
-    QTest::keyClick(m_window->editor(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&m_window->editor(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(readAll(path), QByteArray("abc"));
-    QCOMPARE(m_window->messagePart(), u"保存成功!"_s);
-    QCOMPARE(m_window->pathPart(), path);
+    QCOMPARE(testing::statusText(m_window, 0), u"保存成功!"_s);
+    QCOMPARE(testing::statusText(m_window, 1), path);
     QCOMPARE(m_state->document.documentPath, path);
     QCOMPARE(m_state->document.documentModified, 0);
-    QCOMPARE(m_window->editor()->toPlainText(), u"abc"_s);
+    QCOMPARE(m_window->editor().toPlainText(), u"abc"_s);
 
     // Unmodified: only the hint, nothing written.
-    QTest::keyClick(m_window->editor(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(m_window->pathPart(), u"提示：文档还未做任何修改，无法保存！"_s);
+    QTest::keyClick(&m_window->editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(testing::statusText(m_window, 1), u"提示：文档还未做任何修改，无法保存！"_s);
 
-    QTest::keyClick(m_window->editor(), Qt::Key_Home);
-    QCOMPARE(m_window->messagePart(), u"保存成功!"_s);
-    QTest::keyClicks(m_window->editor(), u"x"_s);
-    QCOMPARE(m_window->messagePart(), QString());
-    QTest::keyClick(m_window->editor(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&m_window->editor(), Qt::Key_Home);
+    QCOMPARE(testing::statusText(m_window, 0), u"保存成功!"_s);
+    QTest::keyClicks(&m_window->editor(), u"x"_s);
+    QCOMPARE(testing::statusText(m_window, 0), QString());
+    QTest::keyClick(&m_window->editor(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(readAll(path), QByteArray("xabc"));
-    QCOMPARE(m_window->pathPart(), path);
+    QCOMPARE(testing::statusText(m_window, 1), path);
 }
 
 void TestDocumentCommands::closingAsksOnce_data()
@@ -197,15 +183,15 @@ void TestDocumentCommands::closingAsksOnce()
     QFETCH(bool, closes);
 
     const QString path = m_dir->filePath(u"a.rtf"_s);
-    QTest::keyClicks(m_window->editor(), u"unsaved"_s);
+    QTest::keyClicks(&m_window->editor(), u"unsaved"_s);
     m_dialogs->answerMessage(answer);
     if (answer == common::AnswerYes)
         m_dialogs->answerSave(path);
 
     if (how == u"Ctrl+Q")
-        QTest::keyClick(m_window->editor(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(&m_window->editor(), Qt::Key_Q, Qt::ControlModifier);
     else if (how == u"Esc")
-        QTest::keyClick(m_window->editor(), Qt::Key_Escape);
+        QTest::keyClick(&m_window->editor(), Qt::Key_Escape);
     else
         m_window->close();
 
@@ -214,14 +200,14 @@ void TestDocumentCommands::closingAsksOnce()
     QCOMPARE(m_window->isVisible(), !closes);
     QCOMPARE(QFile::exists(path), answer == common::AnswerYes);
     if (!closes) {
-        QCOMPARE(m_window->editor()->toPlainText(), u"unsaved"_s);
+        QCOMPARE(m_window->editor().toPlainText(), u"unsaved"_s);
         QCOMPARE(m_state->document.documentModified, 1);
     }
 }
 
 void TestDocumentCommands::unmodifiedWindowClosesWithoutQuestion()
 {
-    QTest::keyClick(m_window->editor(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(&m_window->editor(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!m_window->isVisible());
     QVERIFY(m_dialogs->messages.isEmpty());
 }
@@ -235,11 +221,11 @@ void TestDocumentCommands::droppedTextFileLoadsUpToZeroByte()
         f.write(QByteArray("kept\0dropped", 12));
     }
     m_window->onFileDropped(path);
-    QCOMPARE(m_window->editor()->toPlainText(), u"kept"_s);
-    QCOMPARE(m_window->pathPart(), path);
-    QCOMPARE(m_window->messagePart(), QString());
+    QCOMPARE(m_window->editor().toPlainText(), u"kept"_s);
+    QCOMPARE(testing::statusText(m_window, 1), path);
+    QCOMPARE(testing::statusText(m_window, 0), QString());
     QCOMPARE(m_state->document.documentModified, 0);
-    QCOMPARE(m_window->textFormat(), editor::TextFormat::PlainText);
+    QCOMPARE(m_window->document().textFormat(), editor::TextFormat::PlainText);
 }
 
 QTEST_MAIN(TestDocumentCommands)

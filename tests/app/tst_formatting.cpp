@@ -6,6 +6,7 @@
 #include "editor/formatting.h"
 #include "editor/transcriptedit.h"
 #include "support/scripteddialogs.h"
+#include "support/testhelpers.h"
 #include "support/windowfixture.h"
 
 #include <QAbstractItemView>
@@ -27,6 +28,7 @@
 
 using namespace Qt::StringLiterals;
 using editor::CharFormat;
+using testing::select;
 
 namespace {
 
@@ -45,14 +47,6 @@ CharFormat formatAt(QTextEdit *edit, int position)
     QTextCursor c(edit->document());
     c.setPosition(position + 1);
     return editor::fromTextCharFormat(c.charFormat());
-}
-
-void select(QTextEdit *edit, int from, int to)
-{
-    QTextCursor c = edit->textCursor();
-    c.setPosition(from);
-    c.setPosition(to, QTextCursor::KeepAnchor);
-    edit->setTextCursor(c);
 }
 
 } // namespace
@@ -81,10 +75,8 @@ private slots:
     void alwaysOnTopFlipsAndRestores();
 
 private:
-    QAction *format(int i) const { return m_window->formatToolbarButton(i); }
-    QAction *main(int i) const { return m_window->mainToolbarButton(i); }
-    // Runs a modal window's handling once it is up.
-    void whenModalOpens(std::function<void(QWidget *)> handle);
+    QAction *format(int i) const { return m_window->commands().formatToolbarButton(i); }
+    QAction *main(int i) const { return m_window->commands().mainToolbarButton(i); }
 
     testing::WindowFixture m_fixture;
     app::ProcessState *m_state = nullptr;
@@ -101,7 +93,7 @@ void TestFormatting::init()
     m_state = m_fixture.state();
     m_dialogs = m_fixture.dialogs();
     m_window = m_fixture.window();
-    m_edit = m_window->editor();
+    m_edit = &m_window->editor();
     m_edit->setFocus();
     QTRY_VERIFY(m_edit->hasFocus());
 }
@@ -111,22 +103,10 @@ void TestFormatting::cleanup()
     m_fixture.close();
 }
 
-void TestFormatting::whenModalOpens(std::function<void(QWidget *)> handle)
-{
-    QTimer::singleShot(0, this, [this, handle] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            whenModalOpens(handle);
-            return;
-        }
-        handle(modal);
-    });
-}
-
 void TestFormatting::startsInSongti11()
 {
-    QCOMPARE(m_window->fontBox()->currentText(), u"宋体"_s);
-    QCOMPARE(m_window->sizeBox()->currentText(), u"11"_s);
+    QCOMPARE(testing::control<QComboBox>(m_window, u"组合框1"_s)->currentText(), u"宋体"_s);
+    QCOMPARE(testing::control<QComboBox>(m_window, u"组合框2"_s)->currentText(), u"11"_s);
     QTest::keyClicks(m_edit, u"ab"_s);
     QCOMPARE(formatAt(m_edit, 0), make(u"宋体"_s, 11, 0, editor::AutoColor));
     QCOMPARE(formatAt(m_edit, 1), make(u"宋体"_s, 11, 0, editor::AutoColor));
@@ -136,7 +116,7 @@ void TestFormatting::startsInSongti11()
 
 void TestFormatting::fontBoxListsInstalledFamiliesSorted()
 {
-    QComboBox *box = m_window->fontBox();
+    QComboBox *box = testing::control<QComboBox>(m_window, u"组合框1"_s);
     QVERIFY(box->count() > 0);
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
@@ -164,32 +144,32 @@ void TestFormatting::selectionShowsItsFormat()
     QVERIFY(format(0)->isChecked());
     QVERIFY(!format(1)->isChecked());
     QVERIFY(format(2)->isChecked());
-    QCOMPARE(m_window->sizeBox()->currentText(), u"14"_s);
-    QCOMPARE(m_window->colorPicker()->color(), 0x0000FF);
+    QCOMPARE(testing::control<QComboBox>(m_window, u"组合框2"_s)->currentText(), u"14"_s);
+    QCOMPARE(testing::control<editor::ColorPicker>(m_window, u"颜色选择器1"_s)->color(), 0x0000FF);
 
     // Two sizes in one selection: the editor reports 0 and the size box stays empty.
     select(m_edit, 8, 12);
-    QCOMPARE(m_window->sizeBox()->currentText(), QString());
-    QCOMPARE(m_window->fontBox()->currentText(), u"宋体"_s);
+    QCOMPARE(testing::control<QComboBox>(m_window, u"组合框2"_s)->currentText(), QString());
+    QCOMPARE(testing::control<QComboBox>(m_window, u"组合框1"_s)->currentText(), u"宋体"_s);
 
     select(m_edit, 11, 11);
-    QCOMPARE(m_window->sizeBox()->currentText(), u"30"_s);
+    QCOMPARE(testing::control<QComboBox>(m_window, u"组合框2"_s)->currentText(), u"30"_s);
     QVERIFY(!format(0)->isChecked());
     QVERIFY(format(1)->isChecked());
-    QCOMPARE(m_window->colorPicker()->color(), editor::AutoColor);
+    QCOMPARE(testing::control<editor::ColorPicker>(m_window, u"颜色选择器1"_s)->color(), editor::AutoColor);
 }
 
 void TestFormatting::typedSizeTakesEffectWithBold()
 {
     QTest::keyClicks(m_edit, u"some words"_s);
     select(m_edit, 5, 10);
-    QLineEdit *sizeField = m_window->sizeBox()->lineEdit();
+    QLineEdit *sizeField = testing::control<QComboBox>(m_window, u"组合框2"_s)->lineEdit();
     sizeField->selectAll();
     QTest::keyClicks(sizeField, u"15"_s);
     // Typing alone changes nothing.
     QCOMPARE(formatAt(m_edit, 5).fontSize, 11);
 
-    QWidget *boldButton = m_window->formatToolbar()->widgetForAction(format(0));
+    QWidget *boldButton = testing::control<QToolBar>(m_window, u"工具条2"_s)->widgetForAction(format(0));
     QTest::mouseClick(boldButton, Qt::LeftButton);
     QVERIFY(format(0)->isChecked());
     QCOMPARE(formatAt(m_edit, 5), make(u"宋体"_s, 15, editor::EffectBold, editor::AutoColor));
@@ -207,7 +187,7 @@ void TestFormatting::pickingAColourAppliesTheWholeFormat()
     format(1)->setChecked(true);
     QVERIFY(m_edit->hasFocus());
 
-    editor::ColorPicker *picker = m_window->colorPicker();
+    editor::ColorPicker *picker = testing::control<editor::ColorPicker>(m_window, u"颜色选择器1"_s);
     QTest::mouseClick(picker, Qt::LeftButton);
     QFrame *palette = picker->palettePopup();
     QTRY_VERIFY(palette->isVisible());
@@ -246,7 +226,7 @@ void TestFormatting::choosingAListItemAppliesAndFocusesTheEditor()
 {
     QTest::keyClicks(m_edit, u"abc"_s);
     select(m_edit, 0, 3);
-    QComboBox *sizes = m_window->sizeBox();
+    QComboBox *sizes = testing::control<QComboBox>(m_window, u"组合框2"_s);
     sizes->setFocus();
     QTRY_VERIFY(sizes->hasFocus());
 
@@ -261,7 +241,7 @@ void TestFormatting::choosingAListItemAppliesAndFocusesTheEditor()
     QCOMPARE(formatAt(m_edit, 1).fontSize, 20);
     QTRY_VERIFY(m_edit->hasFocus());
 
-    QComboBox *fonts = m_window->fontBox();
+    QComboBox *fonts = testing::control<QComboBox>(m_window, u"组合框1"_s);
     const QString family = fonts->itemText(0);
     fonts->setCurrentIndex(0);
     emit fonts->activated(0);
@@ -272,13 +252,13 @@ void TestFormatting::choosingAListItemAppliesAndFocusesTheEditor()
 void TestFormatting::escInAnOpenListClosesOnlyTheList()
 {
     // Unmodified: an Esc that reached the window would close it at once.
-    QComboBox *sizes = m_window->sizeBox();
+    QComboBox *sizes = testing::control<QComboBox>(m_window, u"组合框2"_s);
     sizes->showPopup();
     QTRY_VERIFY(sizes->view()->isVisible());
     QTest::keyClick(sizes->view(), Qt::Key_Escape);
     QTRY_VERIFY(!sizes->view()->isVisible());
 
-    editor::ColorPicker *picker = m_window->colorPicker();
+    editor::ColorPicker *picker = testing::control<editor::ColorPicker>(m_window, u"颜色选择器1"_s);
     picker->showPalette();
     QTRY_VERIFY(picker->palettePopup()->isVisible());
     QTest::keyClick(picker->palettePopup()->findChild<QToolButton *>(u"自动"_s), Qt::Key_Escape);
@@ -318,14 +298,14 @@ void TestFormatting::clipboardButtonsFollowTheSelection()
 void TestFormatting::undoAndRedoFromTheToolbar()
 {
     QTest::keyClicks(m_edit, u"typed"_s);
-    m_window->fontBox()->setFocus();
+    testing::control<QComboBox>(m_window, u"组合框1"_s)->setFocus();
     QTRY_VERIFY(!m_edit->hasFocus());
 
-    QTest::mouseClick(m_window->mainToolbar()->widgetForAction(main(6)), Qt::LeftButton);
+    QTest::mouseClick(testing::control<QToolBar>(m_window, u"工具条1"_s)->widgetForAction(main(6)), Qt::LeftButton);
     QTRY_COMPARE(m_edit->toPlainText(), QString());
     QVERIFY(m_edit->hasFocus());
 
-    QTest::mouseClick(m_window->mainToolbar()->widgetForAction(main(5)), Qt::LeftButton);
+    QTest::mouseClick(testing::control<QToolBar>(m_window, u"工具条1"_s)->widgetForAction(main(5)), Qt::LeftButton);
     QTRY_COMPARE(m_edit->toPlainText(), u"typed"_s);
 }
 
@@ -352,7 +332,7 @@ void TestFormatting::dateTimeWindowInsertsAtTheCaret()
     m_edit->setCurrentCharFormat(bold);
     m_state->document.documentModified = 0;
 
-    whenModalOpens([](QWidget *modal) {
+    const auto watch = testing::whenModalOpens([](QWidget *modal) {
         QCOMPARE(modal->windowTitle(), u"日期和时间"_s);
         auto *list = modal->findChild<QListWidget *>(u"列表框1"_s);
         list->setCurrentRow(9);
@@ -369,7 +349,7 @@ void TestFormatting::dateTimeWindowInsertsAtTheCaret()
 void TestFormatting::dateTimeWindowCancelInsertsNothing()
 {
     QTest::keyClicks(m_edit, u"x"_s);
-    whenModalOpens([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    const auto watch = testing::whenModalOpens([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     m_window->onFormatToolbarClick(3);
     QCOMPARE(m_edit->toPlainText(), u"x"_s);
     QVERIFY(!QApplication::activeModalWidget());
@@ -378,7 +358,7 @@ void TestFormatting::dateTimeWindowCancelInsertsNothing()
 void TestFormatting::alwaysOnTopFlipsAndRestores()
 {
     const QRect place = m_window->geometry();
-    QWidget *button = m_window->formatToolbar()->widgetForAction(format(8));
+    QWidget *button = testing::control<QToolBar>(m_window, u"工具条2"_s)->widgetForAction(format(8));
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(format(8)->isChecked());
     QVERIFY(m_window->windowFlags() & Qt::WindowStaysOnTopHint);

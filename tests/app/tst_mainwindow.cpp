@@ -4,6 +4,8 @@
 #include "support/scripteddialogs.h"
 #include "support/windowfixture.h"
 #include "transport/knobbutton.h"
+#include "transport/timetext.h"
+#include "transport/transport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,6 +38,10 @@ private slots:
     void functionKeysAndTabInsertNothing();
     void escClosesUnmodifiedWindow();
     void toolbarOverflowArrowsAreDrawn();
+    void everyCommandIsANamedAction();
+    void transportShowsInTheWindow();
+    void toolbarIndicesRunTheirButtons();
+    void insertPositionPutsTheLabelIntoTheText();
 
 private:
     testing::WindowFixture m_fixture;
@@ -60,9 +66,9 @@ void TestMainWindow::cleanup()
 void TestMainWindow::startsWithCaptionAndStatusTexts()
 {
     QCOMPARE(m_window->windowTitle(), u"Vornel录音整理工具5.0"_s);
-    QCOMPARE(m_window->messagePart(), u"请拖放文件到标题栏"_s);
-    QCOMPARE(m_window->pathPart(), QString());
-    QCOMPARE(m_window->client()->size(), QSize(594, 368));
+    QCOMPARE(testing::statusText(m_window, 0), u"请拖放文件到标题栏"_s);
+    QCOMPARE(testing::statusText(m_window, 1), QString());
+    QCOMPARE(testing::control<QWidget>(m_window, u"client"_s)->size(), QSize(594, 368));
     auto *fixed = m_window->findChild<QLabel *>(u"标签1"_s);
     QVERIFY(fixed);
     QCOMPARE(fixed->text(), u"当前：         总长：          "_s);
@@ -91,10 +97,10 @@ void TestMainWindow::controlsAtTheirPlaces()
 {
     QFETCH(QString, name);
     QFETCH(QRect, place);
-    auto *w = m_window->client()->findChild<QWidget *>(name);
+    auto *w = testing::control<QWidget>(m_window, u"client"_s)->findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->geometry(), place);
-    QCOMPARE(w->parentWidget(), m_window->client());
+    QCOMPARE(w->parentWidget(), testing::control<QWidget>(m_window, u"client"_s));
 }
 
 void TestMainWindow::menuItemsShowTheirKeys_data()
@@ -122,14 +128,7 @@ void TestMainWindow::menuItemsShowTheirKeys()
     QFETCH(QString, menu);
     QFETCH(QString, item);
     QFETCH(QString, key);
-    QAction *found = nullptr;
-    for (QAction *top : m_window->menuBar()->actions()) {
-        if (top->text() != menu || !top->menu())
-            continue;
-        for (QAction *a : top->menu()->actions())
-            if (a->text() == item)
-                found = a;
-    }
+    QAction *found = testing::menuItem(m_window, item, menu);
     QVERIFY2(found, qPrintable(item));
     QCOMPARE(found->shortcut().toString(QKeySequence::PortableText), key);
     QVERIFY(found->isEnabled());
@@ -141,9 +140,9 @@ void TestMainWindow::mainToolbarHasSeventeenButtons()
     const QStringList tips = {u"新建文本"_s, u"打开文本"_s, u"保存文本"_s, u"另存文本"_s, QString(), u"重做"_s,
         u"撤销"_s, u"剪切"_s, u"复制"_s, u"粘贴"_s, QString(), u"打开音频"_s, u"播放"_s, u"暂停"_s, u"快退5秒"_s,
         u"快进5秒"_s, QString()};
-    QCOMPARE(m_window->mainToolbar()->actions().size(), 17);
+    QCOMPARE(testing::control<QToolBar>(m_window, u"工具条1"_s)->actions().size(), 17);
     for (int i = 0; i < tips.size(); ++i) {
-        QAction *a = m_window->mainToolbarButton(i);
+        QAction *a = m_window->commands().mainToolbarButton(i);
         QCOMPARE(a->isSeparator(), tips.at(i).isEmpty());
         if (!a->isSeparator())
             QCOMPARE(a->toolTip(), tips.at(i));
@@ -158,26 +157,26 @@ void TestMainWindow::mainToolbarHasSeventeenButtons()
 
 void TestMainWindow::resizeKeepsEditorRule()
 {
-    m_window->fontBox()->setFocus();
+    testing::control<QComboBox>(m_window, u"组合框1"_s)->setFocus();
     m_window->resize(1000, 700 + m_window->menuBar()->height());
-    QTRY_COMPARE(m_window->client()->size(), QSize(1000, 700));
-    QCOMPARE(m_window->editor()->geometry(), QRect(5, 80, 990, 595));
-    QCOMPARE(m_window->knob()->geometry(), QRect(6, 56, 20, 12));
-    QCOMPARE(m_window->formatToolbar()->geometry(), QRect(269, 28, 209, 24));
-    QTRY_VERIFY(m_window->editor()->hasFocus());
+    QTRY_COMPARE(testing::control<QWidget>(m_window, u"client"_s)->size(), QSize(1000, 700));
+    QCOMPARE(m_window->editor().geometry(), QRect(5, 80, 990, 595));
+    QCOMPARE(testing::control<transport::KnobButton>(m_window, u"超级按钮1"_s)->geometry(), QRect(6, 56, 20, 12));
+    QCOMPARE(testing::control<QToolBar>(m_window, u"工具条2"_s)->geometry(), QRect(269, 28, 209, 24));
+    QTRY_VERIFY(m_window->editor().hasFocus());
 }
 
 void TestMainWindow::tinyWindowDoesNotBreakTheRule()
 {
-    m_window->client()->resize(8, 50);
-    QCOMPARE(m_window->editor()->size(), QSize(0, 0));
-    m_window->client()->resize(600, 400);
-    QCOMPARE(m_window->editor()->geometry(), QRect(5, 80, 590, 295));
+    testing::control<QWidget>(m_window, u"client"_s)->resize(8, 50);
+    QCOMPARE(m_window->editor().size(), QSize(0, 0));
+    testing::control<QWidget>(m_window, u"client"_s)->resize(600, 400);
+    QCOMPARE(m_window->editor().geometry(), QRect(5, 80, 590, 295));
 }
 
 void TestMainWindow::functionKeysAndTabInsertNothing()
 {
-    editor::TranscriptEdit *edit = m_window->editor();
+    editor::TranscriptEdit *edit = &m_window->editor();
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     QTest::keyClicks(edit, u"abc"_s);
@@ -193,8 +192,8 @@ void TestMainWindow::functionKeysAndTabInsertNothing()
 
 void TestMainWindow::escClosesUnmodifiedWindow()
 {
-    m_window->editor()->setFocus();
-    QTest::keyClick(m_window->editor(), Qt::Key_Escape);
+    m_window->editor().setFocus();
+    QTest::keyClick(&m_window->editor(), Qt::Key_Escape);
     QTRY_VERIFY(!m_window->isVisible());
 }
 
@@ -203,10 +202,112 @@ void TestMainWindow::toolbarOverflowArrowsAreDrawn()
     // The skin's style reads these from Qt's own images; a renamed image must not leave the button blank.
     for (QStyle::StandardPixmap arrow :
         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
-        const QIcon icon = m_window->style()->standardIcon(arrow, nullptr, m_window->mainToolbar());
+        const QIcon icon
+            = m_window->style()->standardIcon(arrow, nullptr, testing::control<QToolBar>(m_window, u"工具条1"_s));
         QVERIFY(!icon.availableSizes().isEmpty());
         QVERIFY(!icon.pixmap(16, 16).isNull());
     }
+}
+
+void TestMainWindow::everyCommandIsANamedAction()
+{
+    const QStringList names = {u"newTranscript"_s, u"openTranscript"_s, u"saveTranscript"_s, u"saveTranscriptAs"_s,
+        u"exitProgram"_s, u"redoEdit"_s, u"undoEdit"_s, u"cutEdit"_s, u"copyEdit"_s, u"pasteEdit"_s, u"insertDivider"_s,
+        u"insertPosition"_s, u"openMedia"_s, u"togglePlayPause"_s, u"jumpBack"_s, u"jumpForward"_s, u"toggleBold"_s,
+        u"toggleItalic"_s, u"toggleUnderline"_s, u"openDateTimeWindow"_s, u"toggleAlwaysOnTop"_s,
+        u"openVersionWindow"_s, u"openHelpWindow"_s};
+    for (const QString &name : names) {
+        QAction *a = m_window->findChild<QAction *>(name);
+        QVERIFY2(a, qPrintable(name));
+        QCOMPARE(a, m_window->commands().action(name));
+    }
+    // A menu item and its toolbar button are one action: the menu's text, the button's tooltip.
+    QAction *save = m_window->commands().action(u"saveTranscript"_s);
+    QCOMPARE(m_window->commands().mainToolbarButton(2), save);
+    QCOMPARE(save->text(), u"保存"_s);
+    QCOMPARE(save->toolTip(), u"保存文本"_s);
+    QVERIFY(!save->isIconVisibleInMenu());
+}
+
+void TestMainWindow::transportShowsInTheWindow()
+{
+    testing::FakePlayer *player = m_fixture.player();
+    player->lengthAfterOpen = 120;
+    m_dialogs->answerOpen(u"/录音/第一次会议.mp3"_s);
+    testing::triggerAction(m_window, u"openMedia"_s);
+    QCOMPARE(m_window->windowTitle(), u"Vornel录音整理工具5.0  第一次会议.mp3"_s);
+    QCOMPARE(testing::control<QLabel>(m_window, u"总长标签"_s)->text(), u"2:00"_s);
+    QAction *play = m_window->commands().mainToolbarButton(12);
+    QAction *pause = m_window->commands().mainToolbarButton(13);
+    QVERIFY(play->isChecked() && !pause->isChecked());
+
+    player->positionMs = 60000;
+    m_window->transport().onPositionTimer();
+    auto *knob = testing::control<transport::KnobButton>(m_window, u"超级按钮1"_s);
+    QCOMPARE(testing::control<QLabel>(m_window, u"当前标签"_s)->text(), u"1:00"_s);
+    QCOMPARE(knob->pos(), QPoint(m_window->transport().knobLeft(), 56));
+
+    // The keys act from the editor and type nothing.
+    editor::TranscriptEdit *edit = &m_window->editor();
+    QTest::keyClick(edit, Qt::Key_F4);
+    QCOMPARE(m_state->transport.playing, 0);
+    QVERIFY(!play->isChecked() && pause->isChecked());
+    QTest::keyClick(edit, Qt::Key_F5);
+    QCOMPARE(testing::control<QLabel>(m_window, u"当前标签"_s)->text(), u"0:55"_s);
+    QCOMPARE(knob->x(), transport::knobLeftForPosition(55000, 120));
+    QTest::keyClick(edit, Qt::Key_F6);
+    QCOMPARE(m_state->transport.savedPositionMs, 60000);
+    QCOMPARE(edit->toPlainText(), QString());
+
+    // Dragging the knob widget reaches the transport.
+    QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, QPoint(10, 6));
+    QTest::mouseMove(knob, QPoint(12, 6));
+    QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, QPoint(12, 6));
+    QCOMPARE(knob->x(), transport::knobLeftForPosition(60000, 120) + 1);
+}
+
+void TestMainWindow::toolbarIndicesRunTheirButtons()
+{
+    testing::FakePlayer *player = m_fixture.player();
+    m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
+    m_window->onMainToolbarClick(11);
+    player->positionMs = 30000;
+    // 播放 and 暂停 both toggle, and a click does not flip their check by itself.
+    m_window->commands().mainToolbarButton(12)->trigger();
+    QCOMPARE(m_state->transport.playing, 0);
+    QVERIFY(!m_window->commands().mainToolbarButton(12)->isChecked());
+    m_window->onMainToolbarClick(13);
+    QCOMPARE(m_state->transport.playing, 1);
+    QVERIFY(m_window->commands().mainToolbarButton(12)->isChecked());
+    m_window->onMainToolbarClick(14);
+    QCOMPARE(player->lastPlayed(), 25000);
+    m_window->onMainToolbarClick(15);
+    QCOMPARE(player->lastPlayed(), 30000);
+
+    // Index 8 of the formatting toolbar is 总在最前; its handler runs after the button flipped.
+    QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    m_window->onFormatToolbarClick(8);
+    QVERIFY(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    m_window->onFormatToolbarClick(8);
+    QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    m_window->onFormatToolbarClick(6);
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void TestMainWindow::insertPositionPutsTheLabelIntoTheText()
+{
+    testing::triggerAction(m_window, u"insertPosition"_s);
+    QCOMPARE(m_window->editor().toPlainText(), u"【】"_s);
+
+    testing::FakePlayer *player = m_fixture.player();
+    m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
+    testing::triggerAction(m_window, u"openMedia"_s);
+    player->positionMs = 83999;
+    m_window->transport().onPositionTimer();
+    player->positionMs = 85000;
+    m_window->commands().formatToolbarButton(4)->trigger();
+    QCOMPARE(m_window->editor().toPlainText(), u"【】【1:23】"_s);
+    QCOMPARE(m_state->document.documentModified, 1);
 }
 
 QTEST_MAIN(TestMainWindow)

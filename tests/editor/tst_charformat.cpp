@@ -5,6 +5,7 @@
 #include "editor/rtf/textproperties.h"
 #include "editor/textcodec.h"
 #include "editor/transcriptedit.h"
+#include "support/testhelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using editor::CharFormat;
+using testing::select;
 
 Q_DECLARE_METATYPE(editor::CharFormat)
 
@@ -38,14 +40,6 @@ QTextCharFormat formatAt(const QTextDocument *doc, int position)
     QTextCursor c(const_cast<QTextDocument *>(doc));
     c.setPosition(position + 1);
     return c.charFormat();
-}
-
-void select(QTextEdit *edit, int from, int to)
-{
-    QTextCursor c = edit->textCursor();
-    c.setPosition(from);
-    c.setPosition(to, QTextCursor::KeepAnchor);
-    edit->setTextCursor(c);
 }
 
 } // namespace
@@ -400,7 +394,7 @@ void TestCharFormat::dividerIsExactAndReplacesTheSelection()
     editor::TranscriptEdit edit;
     edit.setPlainText(u"one WORD two"_s);
     select(&edit, 4, 8);
-    editor::insertDivider(&edit, QGuiApplication::clipboard());
+    editor::pasteText(&edit, editor::dividerText());
     QCOMPARE(edit.toPlainText(), u"one \n"_s + line + u"\n\n two"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), editor::dividerText());
 

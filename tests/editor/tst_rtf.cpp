@@ -1,5 +1,6 @@
 #include "editor/rtf/rtf.h"
 #include "editor/rtf/textproperties.h"
+#include "support/testhelpers.h"
 
 #include <QFile>
 #include <QTextBlock>
@@ -10,34 +11,9 @@
 #include <random>
 
 using namespace Qt::StringLiterals;
+using testing::describe;
 
 namespace {
-
-// One line per attribute set, so that a failing comparison shows what differs.
-QString describe(const QTextCharFormat &f)
-{
-    QStringList parts;
-    parts << f.fontFamilies().toStringList().value(0) << QString::number(f.fontPointSize());
-    if (f.fontWeight() >= QFont::DemiBold)
-        parts << u"bold"_s;
-    if (f.fontItalic())
-        parts << u"italic"_s;
-    if (f.fontUnderline())
-        parts << u"underline"_s;
-    if (f.fontStrikeOut())
-        parts << u"strike"_s;
-    if (f.hasProperty(QTextFormat::ForegroundBrush))
-        parts << f.foreground().color().name();
-    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-        parts << u"super"_s;
-    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
-        parts << u"sub"_s;
-    if (f.intProperty(rtf::OffsetTwipsProperty) != 0)
-        parts << u"offset%1"_s.arg(f.intProperty(rtf::OffsetTwipsProperty));
-    if (f.boolProperty(rtf::ProtectedProperty))
-        parts << u"protected"_s;
-    return parts.join(u' ');
-}
 
 // The document as runs "text [attributes]", adjacent equal runs merged, paragraphs marked with "¶".
 QStringList runs(const QTextDocument &doc)

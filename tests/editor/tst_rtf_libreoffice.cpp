@@ -1,6 +1,7 @@
 #include "editor/rtf/rtf.h"
 #include "editor/rtf/textproperties.h"
 #include "editor/textcodec.h"
+#include "support/testhelpers.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,26 +12,9 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using testing::describe;
 
 namespace {
-
-QString describe(const QTextCharFormat &f)
-{
-    QStringList parts{f.fontFamilies().toStringList().value(0), QString::number(f.fontPointSize())};
-    if (f.fontWeight() >= QFont::DemiBold)
-        parts << u"bold"_s;
-    if (f.fontItalic())
-        parts << u"italic"_s;
-    if (f.fontUnderline())
-        parts << u"underline"_s;
-    if (f.hasProperty(QTextFormat::ForegroundBrush))
-        parts << f.foreground().color().name();
-    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-        parts << u"super"_s;
-    if (f.intProperty(rtf::OffsetTwipsProperty) != 0)
-        parts << u"offset%1"_s.arg(f.intProperty(rtf::OffsetTwipsProperty));
-    return parts.join(u' ');
-}
 
 QString formatOf(const QTextDocument &doc, const QString &needle)
 {

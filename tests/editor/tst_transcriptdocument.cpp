@@ -101,13 +101,13 @@ void TestTranscriptDocument::init()
     m_message = u"请拖放文件到标题栏"_s;
     m_path.clear();
     m_converted.clear();
-    editor::StatusParts status;
-    status.message = [this] { return m_message; };
-    status.setMessage = [this](const QString &t) { m_message = t; };
-    status.setPath = [this](const QString &t) { m_path = t; };
-    m_doc = std::make_unique<editor::TranscriptDocument>(*m_state, m_editor.get(), m_dialogs.get(), status);
+    m_doc = std::make_unique<editor::TranscriptDocument>(*m_state, *m_editor, *m_dialogs);
     m_doc->setConverterSource([] { return QList<editor::Converter>(); });
-    connect(m_editor.get(), &QTextEdit::textChanged, this, [this] { m_doc->onEditorTextChanged(); });
+    // The status bar as the window keeps it: written only through the document's signals.
+    QCOMPARE(m_doc->message(), m_message);
+    connect(
+        m_doc.get(), &editor::TranscriptDocument::messageChanged, this, [this](const QString &t) { m_message = t; });
+    connect(m_doc.get(), &editor::TranscriptDocument::pathPartChanged, this, [this](const QString &t) { m_path = t; });
 }
 
 void TestTranscriptDocument::cleanup()

@@ -1,19 +1,14 @@
-#include "app/mainwindow.h"
-#include "app/skin.h"
-#include "editor/transcriptedit.h"
 #include "support/fakeplayer.h"
 #include "support/scripteddialogs.h"
-#include "support/windowfixture.h"
 #include "transport/knobbutton.h"
 #include "transport/timetext.h"
+#include "transport/transport.h"
 
-#include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using testing::FakePlayer;
@@ -23,7 +18,6 @@ class TestTransport : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { app::initResources(); }
     void init();
     void cleanup();
 
@@ -42,7 +36,7 @@ private slots:
     void timerTickFollowsThePlayer();
 
     void commandsBeforeAnyFileDoNothing();
-    void pauseAndResumeByKeyAndButtons();
+    void pauseAndResume();
     void jumpsWhilePlaying_data();
     void jumpsWhilePlaying();
     void jumpBackWhilePausedStopsTheTimer();
@@ -50,6 +44,7 @@ private slots:
     void threeJumpsBackWhilePaused();
     void jumpForwardWhilePausedClampsToTheEnd_data();
     void jumpForwardWhilePausedClampsToTheEnd();
+    void movingTheResumePointShowsItAndStopsTheTimer();
 
     void dragToTheRightEndWhilePlaying();
     void dragToTheLeftEndWhilePlaying();
@@ -60,59 +55,71 @@ private slots:
     void knobReportsAreSixteenBitRelativeToTheKnob();
 
     void insertsTheShownPosition();
+    void signalsReportOnlyChanges();
 
 private:
     void openRecording(const QString &path, int lengthSeconds);
     void pause();
     void drag(int fromX, const QList<int> &xs);
-    int knobLeft() const { return m_window->knob()->x(); }
-    QString label() const { return m_window->positionLabel()->text(); }
-    bool timerRuns() const { return m_window->positionTimer()->isActive(); }
+    int knobLeft() const { return m_transport->knobLeft(); }
+    QString label() const { return m_transport->shownPosition(); }
+    bool timerRuns() const { return m_transport->positionTimer()->isActive(); }
 
-    testing::WindowFixture m_fixture;
-    app::ProcessState *m_state = nullptr;
-    testing::ScriptedDialogs *m_dialogs = nullptr;
-    FakePlayer *m_player = nullptr;
-    app::MainWindow *m_window = nullptr;
+    std::unique_ptr<transport::TransportState> m_state;
+    std::unique_ptr<testing::ScriptedDialogs> m_dialogs;
+    std::unique_ptr<FakePlayer> m_player;
+    std::unique_ptr<transport::Transport> m_transport;
+    // What the window would show, as the signals report it.
+    QString m_fileName;
+    QString m_length;
+    int m_playingShown = -1;
 };
 
 void TestTransport::init()
 {
-    m_player = new FakePlayer;
-    app::Services services;
-    services.player = m_player;
-    QVERIFY(m_fixture.open(services));
-    m_state = m_fixture.state();
-    m_dialogs = m_fixture.dialogs();
-    m_window = m_fixture.window();
+    m_state = std::make_unique<transport::TransportState>();
+    m_dialogs = std::make_unique<testing::ScriptedDialogs>();
+    m_player = std::make_unique<FakePlayer>();
+    m_transport = std::make_unique<transport::Transport>(*m_state, *m_player, *m_dialogs);
+    m_fileName.clear();
+    m_length.clear();
+    m_playingShown = -1;
+    connect(m_transport.get(), &transport::Transport::mediaOpened, this,
+        [this](const QString &, const QString &name) { m_fileName = name; });
+    connect(m_transport.get(), &transport::Transport::lengthShown, this, [this](const QString &t) { m_length = t; });
+    connect(m_transport.get(), &transport::Transport::playingChanged, this,
+        [this](bool playing) { m_playingShown = playing ? 1 : 0; });
 }
 
 void TestTransport::cleanup()
 {
-    m_fixture.close();
-    delete m_player;
+    QVERIFY2(m_dialogs->allAnswersUsed(), "a scripted answer was not asked for");
+    m_transport.reset();
+    m_player.reset();
+    m_dialogs.reset();
+    m_state.reset();
 }
 
 void TestTransport::openRecording(const QString &path, int lengthSeconds)
 {
     m_player->lengthAfterOpen = lengthSeconds;
     m_dialogs->answerOpen(path);
-    m_window->openMedia();
+    m_transport->openMedia();
 }
 
 void TestTransport::pause()
 {
-    QTest::keyClick(m_window->editor(), Qt::Key_F4);
-    QCOMPARE(m_state->transport.playing, 0);
+    m_transport->togglePlayPause();
+    QCOMPARE(m_state->playing, 0);
 }
 
 // Press at fromX, then one report per x, then release at the last one.
 void TestTransport::drag(int fromX, const QList<int> &xs)
 {
-    m_window->onKnobPressed(fromX, 6, Qt::NoModifier);
+    m_transport->onKnobPressed(fromX, 6, Qt::NoModifier);
     for (int x : xs)
-        m_window->onKnobMoved(x, 6, Qt::NoModifier);
-    m_window->onKnobReleased(xs.isEmpty() ? fromX : xs.constLast(), 6, Qt::NoModifier);
+        m_transport->onKnobMoved(x, 6, Qt::NoModifier);
+    m_transport->onKnobReleased(xs.isEmpty() ? fromX : xs.constLast(), 6, Qt::NoModifier);
 }
 
 void TestTransport::formatsTimeText_data()
@@ -191,26 +198,25 @@ void TestTransport::knobEdgeIsWholeSecondsWhenLengthIs564()
 void TestTransport::openingStartsPlaybackAndNamesTheFile()
 {
     openRecording(u"/home/用户/录音/第一次会议.mp3"_s, 3725);
-    QCOMPARE(m_window->windowTitle(), u"Vornel录音整理工具5.0  第一次会议.mp3"_s);
+    QCOMPARE(m_fileName, u"第一次会议.mp3"_s);
     QCOMPARE(m_player->calls.size(), 2);
     QCOMPARE(m_player->calls.at(0).op, FakePlayer::Op::Open);
     QCOMPARE(m_player->calls.at(0).path, u"/home/用户/录音/第一次会议.mp3"_s);
     QCOMPARE(m_player->lastPlayed(), 0);
-    QCOMPARE(m_state->transport.mediaLoaded, 1);
-    QCOMPARE(m_state->transport.playing, 1);
-    QCOMPARE(m_state->transport.lengthSeconds, 3725);
-    QCOMPARE(m_window->lengthLabel()->text(), u"62:05"_s);
-    QVERIFY(m_window->isMainButtonChecked(12));
-    QVERIFY(!m_window->isMainButtonChecked(13));
+    QCOMPARE(m_state->mediaLoaded, 1);
+    QCOMPARE(m_state->playing, 1);
+    QCOMPARE(m_state->lengthSeconds, 3725);
+    QCOMPARE(m_length, u"62:05"_s);
+    QCOMPARE(m_playingShown, 1);
     QVERIFY(timerRuns());
-    QCOMPARE(m_window->positionTimer()->interval(), 200);
+    QCOMPARE(m_transport->positionTimer()->interval(), 200);
 
     m_player->positionMs = 61000;
     openRecording(u"/tmp/second.wav"_s, 0);
-    QCOMPARE(m_window->windowTitle(), u"Vornel录音整理工具5.0  second.wav"_s);
+    QCOMPARE(m_fileName, u"second.wav"_s);
     QCOMPARE(m_player->calls.at(2).path, u"/tmp/second.wav"_s);
     QCOMPARE(m_player->lastPlayed(), 0);
-    QCOMPARE(m_window->lengthLabel()->text(), u"0:00"_s);
+    QCOMPARE(m_length, u"0:00"_s);
 }
 
 void TestTransport::openDialogRemembersLastPathAndCancelChangesNothing()
@@ -223,12 +229,12 @@ void TestTransport::openDialogRemembersLastPathAndCancelChangesNothing()
     QCOMPARE(first.fileName, QString());
 
     m_dialogs->answerOpen(QString());
-    m_window->openMedia();
+    m_transport->openMedia();
     QCOMPARE(m_dialogs->openRequests.at(1).fileName, u"/tmp/a.mp3"_s);
     QCOMPARE(m_player->calls.size(), 2);
-    QCOMPARE(m_window->windowTitle(), u"Vornel录音整理工具5.0  a.mp3"_s);
-    QCOMPARE(m_window->lengthLabel()->text(), u"1:00"_s);
-    QCOMPARE(m_state->transport.playing, 1);
+    QCOMPARE(m_fileName, u"a.mp3"_s);
+    QCOMPARE(m_length, u"1:00"_s);
+    QCOMPARE(m_state->playing, 1);
     QVERIFY(timerRuns());
 }
 
@@ -237,11 +243,10 @@ void TestTransport::openingWhilePausedPlaysTheNewFile()
     openRecording(u"/tmp/a.mp3"_s, 60);
     m_player->positionMs = 30000;
     pause();
-    QVERIFY(m_window->isMainButtonChecked(13));
+    QCOMPARE(m_playingShown, 0);
     openRecording(u"/tmp/b.mp3"_s, 90);
-    QCOMPARE(m_state->transport.playing, 1);
-    QVERIFY(m_window->isMainButtonChecked(12));
-    QVERIFY(!m_window->isMainButtonChecked(13));
+    QCOMPARE(m_state->playing, 1);
+    QCOMPARE(m_playingShown, 1);
     QCOMPARE(m_player->lastPlayed(), 0);
     QVERIFY(!m_player->paused);
 }
@@ -250,13 +255,13 @@ void TestTransport::refusedFileShowsZeroAndKeepsKnobAtStart()
 {
     m_player->positionAfterOpen = -1;
     openRecording(u"/tmp/notmedia.bin"_s, 0);
-    QCOMPARE(m_state->transport.playing, 1);
-    QCOMPARE(m_state->transport.mediaLoaded, 1);
-    QCOMPARE(m_window->lengthLabel()->text(), u"0:00"_s);
-    m_window->onPositionTimer();
+    QCOMPARE(m_state->playing, 1);
+    QCOMPARE(m_state->mediaLoaded, 1);
+    QCOMPARE(m_length, u"0:00"_s);
+    m_transport->onPositionTimer();
     QCOMPARE(label(), u"0:00"_s);
     QCOMPARE(knobLeft(), 6);
-    QTest::keyClick(m_window->editor(), Qt::Key_F6);
+    m_transport->jumpForward();
     QCOMPARE(m_player->lastPlayed(), 0);
     QCOMPARE(label(), u"0:00"_s);
 }
@@ -267,60 +272,47 @@ void TestTransport::timerTickFollowsThePlayer()
     m_player->positionMs = 60999;
     QTRY_COMPARE(label(), u"1:00"_s);
     QCOMPARE(knobLeft(), 6 + 287);
-    QCOMPARE(m_window->knob()->y(), 56);
     // Paused, the timer keeps showing the frozen position.
     pause();
     QVERIFY(timerRuns());
     m_player->positionMs = 120000;
-    m_window->onPositionTimer();
+    m_transport->onPositionTimer();
     QCOMPARE(label(), u"2:00"_s);
     QCOMPARE(knobLeft(), 572);
 }
 
 void TestTransport::commandsBeforeAnyFileDoNothing()
 {
-    for (Qt::Key key : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
-        QTest::keyClick(m_window->editor(), key);
-    m_window->onMainToolbarClick(12);
-    m_window->onMainToolbarClick(13);
-    m_window->onMainToolbarClick(14);
-    m_window->onMainToolbarClick(15);
+    QSignalSpy shown(m_transport.get(), &transport::Transport::positionShown);
+    m_transport->togglePlayPause();
+    m_transport->jumpBack();
+    m_transport->jumpForward();
     QVERIFY(m_player->calls.isEmpty());
     QCOMPARE(label(), QString());
     QCOMPARE(knobLeft(), 6);
     QVERIFY(!timerRuns());
-    QVERIFY(!m_window->isMainButtonChecked(12));
-    QVERIFY(!m_window->isMainButtonChecked(13));
-    QCOMPARE(m_window->editor()->toPlainText(), QString());
-    QCOMPARE(m_state->transport.savedPositionMs, 0);
+    QCOMPARE(m_playingShown, -1);
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(m_state->savedPositionMs, 0);
 }
 
-void TestTransport::pauseAndResumeByKeyAndButtons()
+void TestTransport::pauseAndResume()
 {
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_player->positionMs = 42000;
-    // 播放 while playing pauses: both buttons toggle.
-    m_window->mainToolbarButton(12)->trigger();
-    QCOMPARE(m_state->transport.playing, 0);
+    m_transport->togglePlayPause();
+    QCOMPARE(m_state->playing, 0);
     QCOMPARE(m_player->calls.constLast().op, FakePlayer::Op::Pause);
-    QCOMPARE(m_state->transport.savedPositionMs, 42000);
-    QVERIFY(!m_window->isMainButtonChecked(12));
-    QVERIFY(m_window->isMainButtonChecked(13));
+    QCOMPARE(m_state->savedPositionMs, 42000);
+    QCOMPARE(m_playingShown, 0);
+    // The timer keeps showing the frozen position.
     QVERIFY(timerRuns());
 
-    // 暂停 while paused resumes.
-    m_window->mainToolbarButton(13)->trigger();
-    QCOMPARE(m_state->transport.playing, 1);
+    m_transport->togglePlayPause();
+    QCOMPARE(m_state->playing, 1);
     QCOMPARE(m_player->lastPlayed(), 42000);
-    QVERIFY(m_window->isMainButtonChecked(12));
-    QVERIFY(!m_window->isMainButtonChecked(13));
-
-    QTest::keyClick(m_window->editor(), Qt::Key_F4);
-    QCOMPARE(m_state->transport.playing, 0);
-    QTest::keyClick(m_window->editor(), Qt::Key_F4);
-    QCOMPARE(m_state->transport.playing, 1);
+    QCOMPARE(m_playingShown, 1);
     QVERIFY(timerRuns());
-    QCOMPARE(m_window->editor()->toPlainText(), QString());
 }
 
 void TestTransport::jumpsWhilePlaying_data()
@@ -343,16 +335,18 @@ void TestTransport::jumpsWhilePlaying()
     QFETCH(int, played);
     QFETCH(QString, shown);
     openRecording(u"/tmp/a.mp3"_s, 120);
-    m_window->onPositionTimer();
+    m_transport->onPositionTimer();
     const int knobBefore = knobLeft();
     m_player->positionMs = positionMs;
-    QTest::keyClick(m_window->editor(), Qt::Key(key));
+    if (key == Qt::Key_F5)
+        m_transport->jumpBack();
+    else
+        m_transport->jumpForward();
     QCOMPARE(m_player->lastPlayed(), played);
     QCOMPARE(label(), shown);
-    QCOMPARE(m_state->transport.playing, 1);
+    QCOMPARE(m_state->playing, 1);
     QVERIFY(timerRuns());
     QCOMPARE(knobLeft(), knobBefore);
-    QCOMPARE(m_window->editor()->toPlainText(), QString());
 }
 
 void TestTransport::jumpBackWhilePausedStopsTheTimer()
@@ -361,13 +355,13 @@ void TestTransport::jumpBackWhilePausedStopsTheTimer()
     m_player->positionMs = 3000;
     pause();
     m_player->clearCalls();
-    QTest::keyClick(m_window->editor(), Qt::Key_F5);
-    QCOMPARE(m_state->transport.savedPositionMs, 0);
+    m_transport->jumpBack();
+    QCOMPARE(m_state->savedPositionMs, 0);
     QCOMPARE(label(), u"0:00"_s);
     QCOMPARE(knobLeft(), 6);
     QVERIFY(!timerRuns());
     QVERIFY(m_player->calls.isEmpty());
-    QTest::keyClick(m_window->editor(), Qt::Key_F4);
+    m_transport->togglePlayPause();
     QCOMPARE(m_player->playedPositions(), QList<int>{0});
     QVERIFY(timerRuns());
 }
@@ -388,10 +382,10 @@ void TestTransport::threeJumpsBackWhilePaused()
     m_player->positionMs = pausedAt;
     pause();
     for (int i = 0; i < 3; ++i)
-        m_window->onMainToolbarClick(14);
+        m_transport->jumpBack();
     QCOMPARE(label(), transport::positionText(resumedAt));
     QCOMPARE(knobLeft(), transport::knobLeftForPosition(resumedAt, 120));
-    QTest::keyClick(m_window->editor(), Qt::Key_F4);
+    m_transport->togglePlayPause();
     QCOMPARE(m_player->lastPlayed(), resumedAt);
 }
 
@@ -413,8 +407,8 @@ void TestTransport::jumpForwardWhilePausedClampsToTheEnd()
     pause();
     m_player->clearCalls();
     for (int saved : savedAfterEachJump) {
-        QTest::keyClick(m_window->editor(), Qt::Key_F6);
-        QCOMPARE(m_state->transport.savedPositionMs, saved);
+        m_transport->jumpForward();
+        QCOMPARE(m_state->savedPositionMs, saved);
         QCOMPARE(label(), transport::positionText(saved));
         QCOMPARE(knobLeft(), transport::knobLeftForPosition(saved, 120));
     }
@@ -429,25 +423,24 @@ void TestTransport::jumpForwardWhilePausedClampsToTheEnd()
 void TestTransport::dragToTheRightEndWhilePlaying()
 {
     openRecording(u"/tmp/a.mp3"_s, 120);
-    m_window->onPositionTimer();
+    m_transport->onPositionTimer();
     // One pixel per report, whatever the pointer's distance; 570 and beyond is out of reach.
     QList<int> xs(600, 20);
     xs.append(575);
-    m_window->onKnobPressed(10, 6, Qt::NoModifier);
+    m_transport->onKnobPressed(10, 6, Qt::NoModifier);
     QVERIFY(!timerRuns());
-    QCOMPARE(m_state->transport.dragging, 1);
-    QCOMPARE(m_state->transport.grabX, 10);
+    QCOMPARE(m_state->dragging, 1);
+    QCOMPARE(m_state->grabX, 10);
     for (int x : xs)
-        m_window->onKnobMoved(x, 6, Qt::NoModifier);
+        m_transport->onKnobMoved(x, 6, Qt::NoModifier);
     QCOMPARE(knobLeft(), 570);
-    QCOMPARE(m_window->knob()->y(), 56);
-    QCOMPARE(m_state->transport.knobSeconds, 120);
+    QCOMPARE(m_state->knobSeconds, 120);
     QCOMPARE(label(), u"2:00"_s);
-    m_window->onKnobReleased(600, 6, Qt::NoModifier);
-    QCOMPARE(m_state->transport.dragging, 0);
+    m_transport->onKnobReleased(600, 6, Qt::NoModifier);
+    QCOMPARE(m_state->dragging, 0);
     QCOMPARE(m_player->lastPlayed(), 120000);
     QVERIFY(timerRuns());
-    m_window->onPositionTimer();
+    m_transport->onPositionTimer();
     QCOMPARE(knobLeft(), 572);
 }
 
@@ -455,7 +448,7 @@ void TestTransport::dragToTheLeftEndWhilePlaying()
 {
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_player->positionMs = 60000;
-    m_window->onPositionTimer();
+    m_transport->onPositionTimer();
     QCOMPARE(knobLeft(), 289);
     QList<int> xs;
     // The pointer goes left of the grab point; once the knob sits at 6 further reports keep it there.
@@ -474,15 +467,15 @@ void TestTransport::dragWhilePausedSetsTheResumePoint()
     pause();
     m_player->clearCalls();
     // 288 - 6 = 282 pixels right of the start.
-    m_window->knob()->move(6, 56);
+    QCOMPARE(knobLeft(), 6);
     drag(10, QList<int>(282, 11));
     QCOMPARE(knobLeft(), 288);
-    QCOMPARE(m_state->transport.knobSeconds, 50);
-    QCOMPARE(m_state->transport.savedPositionMs, 50000);
+    QCOMPARE(m_state->knobSeconds, 50);
+    QCOMPARE(m_state->savedPositionMs, 50000);
     QCOMPARE(label(), u"0:50"_s);
     QVERIFY(m_player->calls.isEmpty());
     QVERIFY(!timerRuns());
-    QTest::keyClick(m_window->editor(), Qt::Key_F4);
+    m_transport->togglePlayPause();
     QCOMPARE(m_player->lastPlayed(), 50000);
     QVERIFY(timerRuns());
 }
@@ -490,28 +483,30 @@ void TestTransport::dragWhilePausedSetsTheResumePoint()
 void TestTransport::reportsFromLeftOfTheKnobAreIgnored()
 {
     openRecording(u"/tmp/a.mp3"_s, 120);
-    m_window->knob()->move(200, 56);
-    m_window->onKnobPressed(10, 6, Qt::NoModifier);
-    m_window->onKnobMoved(transport::KnobButton::toReport(-300), 6, Qt::NoModifier);
-    m_window->onKnobMoved(32768, 6, Qt::NoModifier);
-    m_window->onKnobMoved(570, 6, Qt::NoModifier);
+    m_player->positionMs = 41200;
+    m_transport->onPositionTimer();
     QCOMPARE(knobLeft(), 200);
-    QCOMPARE(m_state->transport.knobSeconds, 0);
+    m_transport->onKnobPressed(10, 6, Qt::NoModifier);
+    m_transport->onKnobMoved(transport::KnobButton::toReport(-300), 6, Qt::NoModifier);
+    m_transport->onKnobMoved(32768, 6, Qt::NoModifier);
+    m_transport->onKnobMoved(570, 6, Qt::NoModifier);
+    QCOMPARE(knobLeft(), 200);
+    QCOMPARE(m_state->knobSeconds, 0);
     // Back over the knob the drag goes on.
-    m_window->onKnobMoved(3, 6, Qt::NoModifier);
+    m_transport->onKnobMoved(3, 6, Qt::NoModifier);
     QCOMPARE(knobLeft(), 199);
-    m_window->onKnobReleased(3, 6, Qt::NoModifier);
+    m_transport->onKnobReleased(3, 6, Qt::NoModifier);
     QCOMPARE(m_player->lastPlayed(), transport::secondsForKnobLeft(199, 120) * 1000);
 }
 
 void TestTransport::pressWithoutFileStopsTheTimerForGood()
 {
-    m_window->positionTimer()->start(200);
+    m_transport->positionTimer()->start(200);
     drag(10, {11, 12, 13});
     QVERIFY(!timerRuns());
     QCOMPARE(knobLeft(), 9);
     QCOMPARE(label(), u"0:00"_s);
-    QCOMPARE(m_state->transport.savedPositionMs, 0);
+    QCOMPARE(m_state->savedPositionMs, 0);
     QVERIFY(m_player->calls.isEmpty());
 }
 
@@ -522,7 +517,7 @@ void TestTransport::clickWithoutDragKeepsThePlace()
     QCOMPARE(m_player->lastPlayed(), transport::secondsForKnobLeft(56, 120) * 1000);
     m_player->clearCalls();
     m_player->positionMs = 90000;
-    m_window->onPositionTimer();
+    m_transport->onPositionTimer();
     drag(10, {});
     QVERIFY(m_player->calls.isEmpty());
     QVERIFY(timerRuns());
@@ -530,37 +525,69 @@ void TestTransport::clickWithoutDragKeepsThePlace()
 
 void TestTransport::knobReportsAreSixteenBitRelativeToTheKnob()
 {
-    transport::KnobButton *knob = m_window->knob();
-    QSignalSpy pressed(knob, &transport::KnobButton::knobPressed);
-    QSignalSpy moved(knob, &transport::KnobButton::knobMoved);
-    QSignalSpy released(knob, &transport::KnobButton::knobReleased);
-    QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, QPoint(10, 6));
-    QTest::mouseMove(knob, QPoint(-50, 6));
-    QTest::mouseMove(knob, QPoint(12, 6));
-    QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, QPoint(12, 6));
+    transport::KnobButton knob;
+    knob.setGeometry(6, 56, 20, 12);
+    knob.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&knob));
+    QSignalSpy pressed(&knob, &transport::KnobButton::knobPressed);
+    QSignalSpy moved(&knob, &transport::KnobButton::knobMoved);
+    QSignalSpy released(&knob, &transport::KnobButton::knobReleased);
+    QTest::mousePress(&knob, Qt::LeftButton, Qt::NoModifier, QPoint(10, 6));
+    QTest::mouseMove(&knob, QPoint(-50, 6));
+    QTest::mouseMove(&knob, QPoint(12, 6));
+    QTest::mouseRelease(&knob, Qt::LeftButton, Qt::NoModifier, QPoint(12, 6));
     QCOMPARE(pressed.size(), 1);
     QCOMPARE(pressed.at(0).at(0).toInt(), 10);
     QCOMPARE(moved.size(), 2);
     QCOMPARE(moved.at(0).at(0).toInt(), 65536 - 50);
+    QCOMPARE(moved.at(1).at(0).toInt(), 12);
     QCOMPARE(released.size(), 1);
-    // The first report was ignored, the second moved the knob one pixel right.
-    QCOMPARE(knob->x(), 7);
-    QCOMPARE(m_state->transport.dragging, 0);
 }
 
 void TestTransport::insertsTheShownPosition()
 {
-    m_window->insertPosition();
-    QCOMPARE(m_window->editor()->toPlainText(), u"【】"_s);
+    QCOMPARE(m_transport->positionInsertion(), u"【】"_s);
 
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_player->positionMs = 83999;
-    m_window->onPositionTimer();
+    m_transport->onPositionTimer();
     // The player moves on, but what is inserted is what the label shows.
     m_player->positionMs = 85000;
-    m_window->insertPosition();
-    QCOMPARE(m_window->editor()->toPlainText(), u"【】【1:23】"_s);
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"【1:23】"_s);
+    QCOMPARE(m_transport->positionInsertion(), u"【1:23】"_s);
+}
+
+void TestTransport::movingTheResumePointShowsItAndStopsTheTimer()
+{
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    m_player->positionMs = 10000;
+    pause();
+    m_player->clearCalls();
+    QSignalSpy knob(m_transport.get(), &transport::Transport::knobPlaced);
+    m_transport->moveResumePoint(61500);
+    QCOMPARE(m_state->savedPositionMs, 61500);
+    QCOMPARE(label(), u"1:01"_s);
+    QCOMPARE(knob.size(), 1);
+    QCOMPARE(knob.at(0).at(0).toInt(), transport::knobLeftForPosition(61500, 120));
+    QVERIFY(!timerRuns());
+    QVERIFY(m_player->calls.isEmpty());
+    m_transport->togglePlayPause();
+    QCOMPARE(m_player->lastPlayed(), 61500);
+}
+
+void TestTransport::signalsReportOnlyChanges()
+{
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    QSignalSpy shown(m_transport.get(), &transport::Transport::positionShown);
+    QSignalSpy knob(m_transport.get(), &transport::Transport::knobPlaced);
+    m_player->positionMs = 1000;
+    m_transport->onPositionTimer();
+    // Ticks within the same second and pixel tell nobody anything new.
+    m_player->positionMs = 1050;
+    m_transport->onPositionTimer();
+    m_transport->onPositionTimer();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), u"0:01"_s);
+    QCOMPARE(knob.size(), 1);
 }
 
 QTEST_MAIN(TestTransport)

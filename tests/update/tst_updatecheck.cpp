@@ -2,6 +2,8 @@
 #include "app/skin.h"
 #include "support/localhttpserver.h"
 #include "support/scripteddialogs.h"
+#include "support/testhelpers.h"
+#include "support/windowfixture.h"
 #include "update/addresses.h"
 #include "update/addressopener.h"
 #include "update/curl/curlfetch.h"
@@ -40,24 +42,6 @@ public:
     QList<bool> windowVisible;
 };
 
-// Runs check on the modal window that the next command opens, then closes it. The watch ends with the returned
-// timer, so a window that never opens leaves nothing behind for the next test.
-std::unique_ptr<QTimer> whenModalOpens(const std::function<void(QWidget *)> &check)
-{
-    auto poll = std::make_unique<QTimer>();
-    QTimer *timer = poll.get();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, check] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        check(modal);
-        modal->close();
-    });
-    timer->start(10);
-    return poll;
-}
-
 } // namespace
 
 class TestUpdateCheck : public QObject
@@ -86,6 +70,7 @@ private:
     app::ProcessState *m_state = nullptr;
     WatchingDialogs *m_dialogs = nullptr;
     app::MainWindow *m_window = nullptr;
+    testing::FakePlayer m_player;
     QList<QByteArray> m_asked;
     QList<QUrl> m_opened;
 };
@@ -118,6 +103,7 @@ void TestUpdateCheck::makeWindow(const QByteArray &root)
 {
     app::Services services;
     services.dialogs = m_dialogs;
+    services.player = &m_player;
     services.fetchPage = [this, root](const QByteArray &address) {
         m_asked.append(address);
         QByteArray local = address;
@@ -204,7 +190,7 @@ void TestUpdateCheck::startupCheck()
     }
     QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     if (!opened.isEmpty())
-        QCOMPARE(m_window->hiddenLink()->text(), opened);
+        QCOMPARE(testing::control<QLabel>(m_window, u"超级链接框3"_s)->text(), opened);
     QVERIFY(m_state->startupFeed.size() <= 5);
 
     m_window->show();
@@ -267,16 +253,10 @@ void TestUpdateCheck::menuOpensTheVersionWindow()
     makeWindow(m_server.root());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QAction *item = nullptr;
-    for (QAction *menu : m_window->menuBar()->actions()) {
-        for (QAction *action : menu->menu()->actions()) {
-            if (action->text() == u"检查新版本"_s)
-                item = action;
-        }
-    }
+    QAction *item = testing::menuItem(m_window, u"检查新版本"_s, u"帮助(&H)"_s);
     QVERIFY(item);
     bool seen = false;
-    const auto watch = whenModalOpens([&](QWidget *modal) {
+    const auto watch = testing::whenModalOpens([&](QWidget *modal) {
         auto *window = qobject_cast<update::VersionWindow *>(modal);
         QVERIFY(window);
         QVERIFY(!window->parentWidget());
@@ -295,7 +275,7 @@ void TestUpdateCheck::expectHelpWindowFrom(QAction *command)
 {
     QVERIFY(command);
     bool seen = false;
-    const auto watch = whenModalOpens([&](QWidget *modal) {
+    const auto watch = testing::whenModalOpens([&](QWidget *modal) {
         QVERIFY(qobject_cast<update::HelpWindow *>(modal));
         QVERIFY(!modal->parentWidget());
         QCOMPARE(modal->windowTitle(), u"帮助文档"_s);
@@ -310,14 +290,7 @@ void TestUpdateCheck::menuOpensTheHelpWindow()
     makeWindow(m_server.root());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QAction *item = nullptr;
-    for (QAction *menu : m_window->menuBar()->actions()) {
-        for (QAction *action : menu->menu()->actions()) {
-            if (action->text() == u"帮助文档"_s)
-                item = action;
-        }
-    }
-    expectHelpWindowFrom(item);
+    expectHelpWindowFrom(testing::menuItem(m_window, u"帮助文档"_s, u"帮助(&H)"_s));
 }
 
 void TestUpdateCheck::helpButtonOpensTheHelpWindow()
@@ -325,7 +298,7 @@ void TestUpdateCheck::helpButtonOpensTheHelpWindow()
     makeWindow(m_server.root());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    expectHelpWindowFrom(m_window->formatToolbarButton(7));
+    expectHelpWindowFrom(m_window->commands().formatToolbarButton(7));
 }
 
 QTEST_MAIN(TestUpdateCheck)

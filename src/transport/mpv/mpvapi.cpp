@@ -1,5 +1,7 @@
 #include "transport/mpv/mpvapi.h"
 
+#include "common/runtimelibrary.h"
+
 #include <QLibrary>
 
 Q_LOGGING_CATEGORY(lcMpv, "vt.mpv", QtCriticalMsg)
@@ -7,14 +9,6 @@ Q_LOGGING_CATEGORY(lcMpv, "vt.mpv", QtCriticalMsg)
 namespace transport {
 
 namespace {
-
-template <typename Function> bool resolve(QLibrary &library, const char *name, Function &function)
-{
-    function = reinterpret_cast<Function>(library.resolve(name));
-    if (!function)
-        qCDebug(lcMpv) << "libmpv lacks" << name;
-    return function != nullptr;
-}
 
 MpvApi *loadOnce()
 {
@@ -25,6 +19,9 @@ MpvApi *loadOnce()
         return nullptr;
     }
     static MpvApi api;
+    const auto resolve = [](QLibrary &library, const char *name, auto &function) {
+        return common::resolveFunction(library, name, function, lcMpv);
+    };
     const bool complete = resolve(library, "mpv_client_api_version", api.client_api_version)
         && resolve(library, "mpv_error_string", api.error_string) && resolve(library, "mpv_create", api.create)
         && resolve(library, "mpv_initialize", api.initialize)

@@ -1,5 +1,7 @@
 #include "update/curl/curlapi.h"
 
+#include "common/runtimelibrary.h"
+
 #include <QLibrary>
 #include <QLoggingCategory>
 
@@ -8,14 +10,6 @@ Q_LOGGING_CATEGORY(lcCurl, "vt.curl", QtCriticalMsg)
 namespace update::curl {
 
 namespace {
-
-template <typename Function> bool resolve(QLibrary &library, const char *name, Function &function)
-{
-    function = reinterpret_cast<Function>(library.resolve(name));
-    if (!function)
-        qCDebug(lcCurl) << "libcurl lacks" << name;
-    return function != nullptr;
-}
 
 CurlApi *loadOnce()
 {
@@ -32,6 +26,9 @@ CurlApi *loadOnce()
     if (!loaded)
         return nullptr;
     static CurlApi api;
+    const auto resolve = [](QLibrary &library, const char *name, auto &function) {
+        return common::resolveFunction(library, name, function, lcCurl);
+    };
     const bool complete = resolve(library, "curl_global_init", api.global_init)
         && resolve(library, "curl_global_cleanup", api.global_cleanup)
         && resolve(library, "curl_easy_init", api.easy_init) && resolve(library, "curl_easy_setopt", api.easy_setopt)
