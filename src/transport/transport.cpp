@@ -142,6 +142,21 @@ void Transport::moveResumePoint(int positionMs)
     placeKnob(knobLeftForPosition(positionMs, m_state.lengthSeconds));
 }
 
+void Transport::seekTo(int positionMs)
+{
+    if (m_state.mediaLoaded != 1)
+        return;
+    const int target = qBound(0, positionMs, qMax(0, m_state.lengthSeconds) * 1000);
+    if (m_state.playing != 1) {
+        moveResumePoint(target);
+        return;
+    }
+    m_state.savedPositionMs = target;
+    m_player.play(target);
+    startTimer();
+    onPositionTimer();
+}
+
 void Transport::onPositionTimer()
 {
     showPositionMs(m_player.getPositionMs());

@@ -55,6 +55,9 @@ public slots:
     // While paused, the next resume starts at positionMs. The label and the knob show it, and the timer stops
     // so that it does not overwrite them with the player's frozen position.
     void moveResumePoint(int positionMs);
+    // Goes to a position the way a drag of the knob does: while playing, playback continues from there; while
+    // paused, it becomes the resume point. Kept within the recording; nothing happens before a file is open.
+    void seekTo(int positionMs);
 
 signals:
     void positionShown(const QString &text);

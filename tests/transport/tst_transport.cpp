@@ -45,6 +45,8 @@ private slots:
     void jumpForwardWhilePausedClampsToTheEnd_data();
     void jumpForwardWhilePausedClampsToTheEnd();
     void movingTheResumePointShowsItAndStopsTheTimer();
+    void seekingGoesThereLikeADrag_data();
+    void seekingGoesThereLikeADrag();
 
     void dragToTheRightEndWhilePlaying();
     void dragToTheLeftEndWhilePlaying();
@@ -572,6 +574,46 @@ void TestTransport::movingTheResumePointShowsItAndStopsTheTimer()
     QVERIFY(m_player->calls.isEmpty());
     m_transport->togglePlayPause();
     QCOMPARE(m_player->lastPlayed(), 61500);
+}
+
+void TestTransport::seekingGoesThereLikeADrag_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("reached");
+    QTest::newRow("playing continues from there") << true << 61500 << 61500;
+    QTest::newRow("paused it becomes the resume point") << false << 61500 << 61500;
+    QTest::newRow("past the end stops at the end") << true << 500000 << 120000;
+    QTest::newRow("before the start stops at the start") << false << -3000 << 0;
+}
+
+void TestTransport::seekingGoesThereLikeADrag()
+{
+    QFETCH(bool, playing);
+    QFETCH(int, target);
+    QFETCH(int, reached);
+    m_transport->seekTo(30000);
+    QVERIFY(m_player->calls.isEmpty());
+
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    m_player->positionMs = 10000;
+    if (!playing)
+        pause();
+    m_player->clearCalls();
+    m_transport->seekTo(target);
+    QCOMPARE(m_state->playing, playing ? 1 : 0);
+    QCOMPARE(m_state->savedPositionMs, reached);
+    QCOMPARE(label(), transport::positionText(reached));
+    QCOMPARE(knobLeft(), transport::knobLeftForPosition(reached, 120));
+    if (playing) {
+        QCOMPARE(m_player->playedPositions(), QList<int>{reached});
+        QVERIFY(timerRuns());
+    } else {
+        QVERIFY(m_player->calls.isEmpty());
+        QVERIFY(!timerRuns());
+        m_transport->togglePlayPause();
+        QCOMPARE(m_player->lastPlayed(), reached);
+    }
 }
 
 void TestTransport::signalsReportOnlyChanges()
