@@ -23,7 +23,12 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// What a command on a modified transcript asks first.
+enum class Asks { SaveQuestion, SaveAsDialog };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Asks)
 
 class TestDocumentCommands : public QObject
 {
@@ -102,31 +107,31 @@ void TestDocumentCommands::startsUnmodifiedAndFirstKeystrokeClearsStartText()
 void TestDocumentCommands::commandsReachTheDocument_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("expected"); // "question" or "save as"
+    QTest::addColumn<Asks>("asks");
 
-    QTest::newRow("Ctrl+N asks the save question") << u"Ctrl+N"_s << u"question"_s;
-    QTest::newRow("Ctrl+O asks the save question") << u"Ctrl+O"_s << u"question"_s;
-    QTest::newRow("Ctrl+S on a new transcript asks where") << u"Ctrl+S"_s << u"save as"_s;
-    QTest::newRow("menu 另存为") << u"另存为"_s << u"save as"_s;
-    QTest::newRow("button 新建文本") << u"button 0"_s << u"question"_s;
-    QTest::newRow("button 打开文本") << u"button 1"_s << u"question"_s;
-    QTest::newRow("button 保存文本") << u"button 2"_s << u"save as"_s;
-    QTest::newRow("button 另存文本") << u"button 3"_s << u"save as"_s;
+    QTest::newRow("Ctrl+N asks the save question") << u"Ctrl+N"_s << Asks::SaveQuestion;
+    QTest::newRow("Ctrl+O asks the save question") << u"Ctrl+O"_s << Asks::SaveQuestion;
+    QTest::newRow("Ctrl+S on a new transcript asks where") << u"Ctrl+S"_s << Asks::SaveAsDialog;
+    QTest::newRow("menu 另存为") << u"另存为"_s << Asks::SaveAsDialog;
+    QTest::newRow("button 新建文本") << u"button 0"_s << Asks::SaveQuestion;
+    QTest::newRow("button 打开文本") << u"button 1"_s << Asks::SaveQuestion;
+    QTest::newRow("button 保存文本") << u"button 2"_s << Asks::SaveAsDialog;
+    QTest::newRow("button 另存文本") << u"button 3"_s << Asks::SaveAsDialog;
 }
 
 void TestDocumentCommands::commandsReachTheDocument()
 {
     QFETCH(QString, how);
-    QFETCH(QString, expected);
+    QFETCH(Asks, asks);
 
     QTest::keyClicks(&m_window->editor(), u"typed"_s);
-    if (expected == u"question")
+    if (asks == Asks::SaveQuestion)
         m_dialogs->answerMessage(common::AnswerCancel);
     else
         m_dialogs->answerSave(QString());
     trigger(how);
 
-    if (expected == u"question") {
+    if (asks == Asks::SaveQuestion) {
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.constFirst().text, u"文件已经被修改，是否保存？"_s);
     } else {

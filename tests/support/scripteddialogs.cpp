@@ -34,4 +34,15 @@ common::FileChoice ScriptedDialogs::saveFile(const common::FileRequest &request)
     return m_saves.dequeue();
 }
 
+int ScriptedDialogs::code(Reply reply)
+{
+    switch (reply) {
+    case Reply::Yes: return common::AnswerYes;
+    case Reply::No: return common::AnswerNo;
+    case Reply::Cancel: return common::AnswerCancel;
+    case Reply::NotAsked: break;
+    }
+    return common::AnswerCancel;
+}
+
 } // namespace testing

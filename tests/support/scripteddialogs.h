@@ -20,7 +20,17 @@ public:
         common::Icon icon;
     };
 
+    // What a table row expects of the one question a command may ask.
+    enum class Reply { NotAsked, Yes, No, Cancel };
+    static int code(Reply reply);
+
     void answerMessage(int code) { m_answers.enqueue(code); }
+    // Queues the row's answer; nothing when no question is expected.
+    void answerMessage(Reply reply)
+    {
+        if (reply != Reply::NotAsked)
+            m_answers.enqueue(code(reply));
+    }
     void answerOpen(const QString &path, int filterIndex = 0) { m_opens.enqueue({path, filterIndex}); }
     void answerSave(const QString &path, int filterIndex = 0) { m_saves.enqueue({path, filterIndex}); }
 

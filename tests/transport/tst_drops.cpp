@@ -19,8 +19,18 @@
 using namespace Qt::StringLiterals;
 using testing::FakePlayer;
 using transport::DropRoute;
+using Reply = testing::ScriptedDialogs::Reply;
+
+namespace {
+
+// What a dropped file ends in.
+enum class Outcome { Transcript, Media, Message, Nothing };
+
+} // namespace
 
 Q_DECLARE_METATYPE(transport::DropRoute)
+Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(Outcome)
 
 class TestDrops : public QObject
 {
@@ -136,27 +146,28 @@ void TestDrops::droppedFileGoesItsRoute_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("modified");
-    QTest::addColumn<int>("answer"); // -1: no question expected
-    QTest::addColumn<QString>("outcome");
-    QTest::newRow("text file onto an unmodified transcript") << u"notes.txt"_s << false << -1 << u"transcript"_s;
-    QTest::newRow("rich text onto an unmodified transcript") << u"notes.rtf"_s << false << -1 << u"transcript"_s;
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("text file onto an unmodified transcript")
+        << u"notes.txt"_s << false << Reply::NotAsked << Outcome::Transcript;
+    QTest::newRow("rich text onto an unmodified transcript")
+        << u"notes.rtf"_s << false << Reply::NotAsked << Outcome::Transcript;
     QTest::newRow("rich text onto a modified transcript, Cancel")
-        << u"notes.rtf"_s << true << int(common::AnswerCancel) << u"nothing"_s;
+        << u"notes.rtf"_s << true << Reply::Cancel << Outcome::Nothing;
     QTest::newRow("recording onto a modified transcript, Cancel")
-        << u"talk.mp3"_s << true << int(common::AnswerCancel) << u"nothing"_s;
-    QTest::newRow("recording onto a modified transcript, No")
-        << u"talk.mp3"_s << true << int(common::AnswerNo) << u"media"_s;
-    QTest::newRow("capitals take the media route") << u"NOTES.TXT"_s << false << -1 << u"media"_s;
-    QTest::newRow("docx takes the media route") << u"report.docx"_s << false << -1 << u"media"_s;
-    QTest::newRow("Word document is refused") << u"letter.doc"_s << false << -1 << u"message"_s;
+        << u"talk.mp3"_s << true << Reply::Cancel << Outcome::Nothing;
+    QTest::newRow("recording onto a modified transcript, No") << u"talk.mp3"_s << true << Reply::No << Outcome::Media;
+    QTest::newRow("capitals take the media route") << u"NOTES.TXT"_s << false << Reply::NotAsked << Outcome::Media;
+    QTest::newRow("docx takes the media route") << u"report.docx"_s << false << Reply::NotAsked << Outcome::Media;
+    QTest::newRow("Word document is refused") << u"letter.doc"_s << false << Reply::NotAsked << Outcome::Message;
 }
 
 void TestDrops::droppedFileGoesItsRoute()
 {
     QFETCH(QString, name);
     QFETCH(bool, modified);
-    QFETCH(int, answer);
-    QFETCH(QString, outcome);
+    QFETCH(Reply, reply);
+    QFETCH(Outcome, outcome);
 
     const QByteArray content = name.endsWith(u".rtf"_s) ? QByteArrayLiteral("{\\rtf1\\ansi dropped text\\par}")
                                                         : QByteArrayLiteral("dropped text");
@@ -166,20 +177,19 @@ void TestDrops::droppedFileGoesItsRoute()
         QTest::keyClicks(&m_window->editor(), u"unsaved"_s);
         QCOMPARE(m_state->document.documentModified, 1);
     }
-    if (answer >= 0)
-        m_dialogs->answerMessage(answer);
-    if (outcome == u"message"_s)
+    m_dialogs->answerMessage(reply);
+    if (outcome == Outcome::Message)
         m_dialogs->answerMessage(common::AnswerOk);
     const QString textBefore = m_window->editor().toPlainText();
     const QString captionBefore = m_window->windowTitle();
 
     m_window->onFileDropped(path);
 
-    if (answer >= 0) {
+    if (reply != Reply::NotAsked) {
         QVERIFY(!m_dialogs->messages.isEmpty());
         QCOMPARE(m_dialogs->messages.constFirst().buttons, common::Buttons::YesNoCancel);
     }
-    if (outcome == u"transcript"_s) {
+    if (outcome == Outcome::Transcript) {
         QCOMPARE(m_window->editor().toPlainText(), u"dropped text"_s);
         QCOMPARE(m_state->document.documentPath, path);
         QCOMPARE(m_state->document.documentModified, 0);
@@ -188,7 +198,7 @@ void TestDrops::droppedFileGoesItsRoute()
     }
     QCOMPARE(m_window->editor().toPlainText(), textBefore);
     QCOMPARE(m_state->document.documentModified, modified ? 1 : 0);
-    if (outcome == u"media"_s) {
+    if (outcome == Outcome::Media) {
         QCOMPARE(m_player->calls.constFirst().path, path);
         QCOMPARE(m_state->transport.playing, 1);
         QCOMPARE(m_window->windowTitle(), app::MainWindow::caption() + u"  "_s + name);
@@ -196,7 +206,7 @@ void TestDrops::droppedFileGoesItsRoute()
     }
     QVERIFY(m_player->calls.isEmpty());
     QCOMPARE(m_window->windowTitle(), captionBefore);
-    if (outcome == u"message"_s) {
+    if (outcome == Outcome::Message) {
         QCOMPARE(m_dialogs->messages.size(), 1);
         const testing::ScriptedDialogs::Message message = m_dialogs->messages.constFirst();
         QCOMPARE(message.text, u"word文件无法实现拖放，请用打开按钮打开word文件"_s);

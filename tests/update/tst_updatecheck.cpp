@@ -22,6 +22,9 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using Reply = testing::ScriptedDialogs::Reply;
+
+Q_DECLARE_METATYPE(Reply)
 
 namespace {
 
@@ -126,7 +129,7 @@ void TestUpdateCheck::startupCheck_data()
 {
     QTest::addColumn<QByteArray>("feed");
     QTest::addColumn<QString>("question");
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<Reply>("reply");
     QTest::addColumn<QString>("opened");
 
     const QByteArray address = "http://dl.example/get?a=1&amp;b=2";
@@ -134,45 +137,41 @@ void TestUpdateCheck::startupCheck_data()
         return "<html>a########b########" + version + "########" + (where.isEmpty() ? address : where) + "########z";
     };
     QTest::newRow("newer version, Yes opens the unescaped address")
-        << page("5.1") << u"发现新版本：5.1  是否下载？"_s << int(common::AnswerYes)
-        << u"http://dl.example/get?a=1&b=2"_s;
+        << page("5.1") << u"发现新版本：5.1  是否下载？"_s << Reply::Yes << u"http://dl.example/get?a=1&b=2"_s;
     QTest::newRow("newer version, No opens nothing")
-        << page("5.1") << u"发现新版本：5.1  是否下载？"_s << int(common::AnswerNo) << QString();
-    QTest::newRow("own version asks nothing") << page("5.0") << QString() << -1 << QString();
+        << page("5.1") << u"发现新版本：5.1  是否下载？"_s << Reply::No << QString();
+    QTest::newRow("own version asks nothing") << page("5.0") << QString() << Reply::NotAsked << QString();
     QTest::newRow("fourth marker at the end asks nothing")
-        << QByteArray("a########b########5.1########x########") << QString() << -1 << QString();
+        << QByteArray("a########b########5.1########x########") << QString() << Reply::NotAsked << QString();
     QTest::newRow("two leading markers still ask")
         << QByteArray("################5.1########http://u.example/########v") << u"发现新版本：5.1  是否下载？"_s
-        << int(common::AnswerYes) << u"http://u.example/"_s;
+        << Reply::Yes << u"http://u.example/"_s;
     QTest::newRow("blank before the version counts as different")
-        << page(" 5.0") << u"发现新版本： 5.0  是否下载？"_s << int(common::AnswerNo) << QString();
+        << page(" 5.0") << u"发现新版本： 5.0  是否下载？"_s << Reply::No << QString();
     QTest::newRow("trailing zero counts as different")
-        << page("5.00") << u"发现新版本：5.00  是否下载？"_s << int(common::AnswerNo) << QString();
+        << page("5.00") << u"发现新版本：5.00  是否下载？"_s << Reply::No << QString();
     QTest::newRow("markup around the version counts as different")
-        << page("<b>5.0</b>") << u"发现新版本：<b>5.0</b>  是否下载？"_s << int(common::AnswerNo) << QString();
+        << page("<b>5.0</b>") << u"发现新版本：<b>5.0</b>  是否下载？"_s << Reply::No << QString();
     QTest::newRow("older version asks too")
-        << page("4.1") << u"发现新版本：4.1  是否下载？"_s << int(common::AnswerNo) << QString();
+        << page("4.1") << u"发现新版本：4.1  是否下载？"_s << Reply::No << QString();
     QTest::newRow("GBK version shown decoded")
-        << page("5.1\xb2\xe2\xca\xd4\xb0\xe6") << u"发现新版本：5.1测试版  是否下载？"_s << int(common::AnswerNo)
-        << QString();
+        << page("5.1\xb2\xe2\xca\xd4\xb0\xe6") << u"发现新版本：5.1测试版  是否下载？"_s << Reply::No << QString();
     QTest::newRow("download address that is a local file does not open")
-        << page("5.1", "file:///usr/bin/xterm") << u"发现新版本：5.1  是否下载？"_s << int(common::AnswerYes)
-        << QString();
-    QTest::newRow("empty body asks nothing") << QByteArray() << QString() << -1 << QString();
+        << page("5.1", "file:///usr/bin/xterm") << u"发现新版本：5.1  是否下载？"_s << Reply::Yes << QString();
+    QTest::newRow("empty body asks nothing") << QByteArray() << QString() << Reply::NotAsked << QString();
     QTest::newRow("body starting with a zero byte asks nothing")
-        << QByteArray(QByteArray(1, '\0') + page("5.1")) << QString() << -1 << QString();
+        << QByteArray(QByteArray(1, '\0') + page("5.1")) << QString() << Reply::NotAsked << QString();
 }
 
 void TestUpdateCheck::startupCheck()
 {
     QFETCH(QByteArray, feed);
     QFETCH(QString, question);
-    QFETCH(int, answer);
+    QFETCH(Reply, reply);
     QFETCH(QString, opened);
 
     m_server.serve(update::FeedAddress.mid(update::SiteRoot.size()), feed);
-    if (answer >= 0)
-        m_dialogs->scripted.answerMessage(answer);
+    m_dialogs->scripted.answerMessage(reply);
     makeWindow(m_server.root());
     m_window->onMainWindowCreated();
 
