@@ -12,6 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using testing::describe;
+using testing::formatOf;
 
 namespace {
 
@@ -38,17 +39,6 @@ QStringList runs(const QTextDocument &doc)
         }
     }
     return out;
-}
-
-// Attributes of the first character of the first occurrence of needle.
-QString formatOf(const QTextDocument &doc, const QString &needle)
-{
-    const QTextCursor found = doc.find(needle);
-    if (found.isNull())
-        return u"<not found: "_s + needle + u'>';
-    QTextCursor c(const_cast<QTextDocument *>(&doc));
-    c.setPosition(found.selectionStart() + 1);
-    return describe(c.charFormat());
 }
 
 QByteArray fixture(const char *name)

@@ -13,20 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using testing::describe;
-
-namespace {
-
-QString formatOf(const QTextDocument &doc, const QString &needle)
-{
-    const QTextCursor found = doc.find(needle);
-    if (found.isNull())
-        return u"<not found: "_s + needle + u'>';
-    QTextCursor c(const_cast<QTextDocument *>(&doc));
-    c.setPosition(found.selectionStart() + 1);
-    return describe(c.charFormat());
-}
-
-} // namespace
+using testing::formatOf;
 
 // What we write must come back from another program's reader as we meant it; LibreOffice runs here. Its
 // plain-text export checks the text, its own RTF export (read back by our reader) the formatting of

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,16 @@ QString describe(const QTextCharFormat &f)
     if (f.boolProperty(rtf::ProtectedProperty))
         parts << u"protected"_s;
     return parts.join(u' ');
+}
+
+QString formatOf(const QTextDocument &doc, const QString &needle)
+{
+    const QTextCursor found = doc.find(needle);
+    if (found.isNull())
+        return u"<not found: "_s + needle + u'>';
+    QTextCursor c(const_cast<QTextDocument *>(&doc));
+    c.setPosition(found.selectionStart() + 1);
+    return describe(c.charFormat());
 }
 
 void select(QTextEdit *edit, int from, int to)

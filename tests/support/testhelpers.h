@@ -7,6 +7,7 @@
 #include <memory>
 
 class QTextCharFormat;
+class QTextDocument;
 class QTextEdit;
 class QWidget;
 
@@ -14,6 +15,9 @@ namespace testing {
 
 // One word per attribute a format sets, so that a failing comparison shows what differs.
 QString describe(const QTextCharFormat &f);
+
+// The description of the first character of the first occurrence of needle.
+QString formatOf(const QTextDocument &doc, const QString &needle);
 
 // Selects [from, to) in an editor, the anchor at from.
 void select(QTextEdit *edit, int from, int to);
