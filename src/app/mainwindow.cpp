@@ -669,7 +669,7 @@ void MainWindow::pasteEdit()
 
 void MainWindow::insertDivider()
 {
-    editor::insertDivider(m_editor, QGuiApplication::clipboard());
+    editor::insertDivider(m_editor);
 }
 
 void MainWindow::openDateTimeWindow()
@@ -713,9 +713,7 @@ void MainWindow::jumpForward()
 
 void MainWindow::insertPosition()
 {
-    // Through the clipboard and an ordinary paste, so the editor's undo and change handling see a paste.
-    QGuiApplication::clipboard()->setText(m_transport->positionInsertion());
-    m_editor->paste();
+    m_editor->pasteText(m_transport->positionInsertion());
 }
 
 void MainWindow::onPositionTimer()

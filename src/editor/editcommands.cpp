@@ -2,7 +2,6 @@
 
 #include "editor/transcriptedit.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -52,10 +51,9 @@ void pasteEdit(TranscriptEdit *editor)
     editor->paste();
 }
 
-void insertDivider(TranscriptEdit *editor, QClipboard *clipboard)
+void insertDivider(TranscriptEdit *editor)
 {
-    clipboard->setText(dividerText(), QClipboard::Clipboard);
-    editor->paste();
+    editor->pasteText(dividerText());
 }
 
 } // namespace editor

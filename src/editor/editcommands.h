@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QClipboard;
 class QWidget;
 
 namespace editor {
@@ -20,7 +19,7 @@ void cutEdit(TranscriptEdit *editor);
 void copyEdit(TranscriptEdit *editor);
 void pasteEdit(TranscriptEdit *editor);
 
-// Puts the divider on the clipboard (replacing what it held) and pastes it at the caret.
-void insertDivider(TranscriptEdit *editor, QClipboard *clipboard);
+// Pastes the divider at the caret, leaving the clipboard as it was.
+void insertDivider(TranscriptEdit *editor);
 
 } // namespace editor

@@ -3,11 +3,11 @@
 #include "common/dialogs.h"
 #include "editor/rtf/rtf.h"
 #include "editor/textcodec.h"
+#include "editor/transcriptfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -41,30 +41,16 @@ QByteArray upToFirstZero(const QByteArray &bytes)
     return zero < 0 ? bytes : bytes.left(zero);
 }
 
-// A file nobody may write is read-only, also for a user whom the system would let write it anyway.
-bool isMarkedReadOnly(const QFileInfo &info)
+// The text as the typist sees it, no-break spaces included (toPlainText() turns them into blanks); paragraph
+// and line separators are left for the encoder, frame boundaries become breaks as toPlainText() makes them.
+QString textKeepingNoBreakSpaces(const QTextDocument *document)
 {
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return !info.isWritable() || !(info.permissions() & anyWrite);
-}
-
-// The new content goes to a temporary file beside the old one and replaces it only when complete, so a
-// full disk or a crash leaves the previous transcript as it was.
-bool saveBytes(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    if (info.isDir() || (info.exists() && isMarkedReadOnly(info)))
-        return false;
-    QSaveFile file(path);
-    // Folders that cannot take a temporary file still take the transcript itself.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    QString text = document->toRawText();
+    for (QChar &c : text) {
+        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QLatin1Char('\n');
     }
-    return file.commit();
+    return text;
 }
 
 } // namespace
@@ -173,7 +159,7 @@ void TranscriptDocument::saveTranscriptAs()
 bool TranscriptDocument::writeTranscript(const QString &path)
 {
     const QByteArray bytes = editorText();
-    if (!saveBytes(path, bytes)) {
+    if (!saveFileSafely(path, bytes)) {
         m_lastWrite = WriteResult::Failed;
         m_dialogs->message(saveFailedText(path), QStringLiteral("错误"), common::Buttons::Ok, common::Icon::Error);
         return false;
@@ -258,7 +244,7 @@ QString TranscriptDocument::openDocument()
 QByteArray TranscriptDocument::editorText() const
 {
     if (m_textFormat == TextFormat::PlainText)
-        return encodePlainText(m_editor->toPlainText());
+        return encodePlainText(textKeepingNoBreakSpaces(m_editor->document()));
     return rtf::writeRtf(m_editor->document());
 }
 
@@ -311,13 +297,7 @@ void TranscriptDocument::adoptPath(const QString &path)
 
 bool TranscriptDocument::readFile(const QString &path, QByteArray *bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showOpenError(path, QStringLiteral("无法读取该文件。"));
-        return false;
-    }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (!readRegularFile(path, bytes)) {
         showOpenError(path, QStringLiteral("无法读取该文件。"));
         return false;
     }

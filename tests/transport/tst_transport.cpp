@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -550,6 +551,13 @@ void TestTransport::knobReportsAreSixteenBitRelativeToTheKnob()
 
 void TestTransport::insertsTheShownPosition()
 {
+    // The typist copied a speaker's name from a rich-text program.
+    auto *copied = new QMimeData;
+    copied->setText(u"主持人"_s);
+    copied->setHtml(u"<b>主持人</b>"_s);
+    QGuiApplication::clipboard()->setMimeData(copied);
+    const QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
+
     m_window->insertPosition();
     QCOMPARE(m_window->editor()->toPlainText(), u"【】"_s);
 
@@ -558,9 +566,18 @@ void TestTransport::insertsTheShownPosition()
     m_window->onPositionTimer();
     // The player moves on, but what is inserted is what the label shows.
     m_player->positionMs = 85000;
+    m_state->document.documentModified = 0;
     m_window->insertPosition();
     QCOMPARE(m_window->editor()->toPlainText(), u"【】【1:23】"_s);
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"【1:23】"_s);
+    QCOMPARE(m_state->document.documentModified, 1);
+
+    const QMimeData *kept = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(kept->formats(), formats);
+    QCOMPARE(kept->text(), u"主持人"_s);
+    QCOMPARE(kept->html(), u"<b>主持人</b>"_s);
+
+    m_window->editor()->undo();
+    QCOMPARE(m_window->editor()->toPlainText(), u"【】"_s);
 }
 
 QTEST_MAIN(TestTransport)
