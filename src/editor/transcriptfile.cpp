@@ -1,6 +1,6 @@
 #include "transcriptfile.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -61,6 +61,8 @@ bool isRandomSuffix(QStringView suffix)
     return uppers > 0 && uppers < suffix.size() && !capitalised;
 }
 
+// A killed save's file is ours, a plain file, and holds nothing or the start of an earlier version of the
+// transcript, which begins as the new one does; a copy somebody made and edited would rarely pass all of that.
 bool isLeftover(const QByteArray &nativePath, const QByteArray &saved)
 {
     struct stat link;
@@ -87,13 +89,15 @@ void removeSaveLeftovers(const QString &path, const QByteArray &saved)
     if (target.filePath().isEmpty())
         return;
     const QString prefix = target.fileName() + QLatin1Char('.');
-    const QDir folder = target.dir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
+    // Unsorted: a folder of thousands of files is read once, in the order the file system keeps.
+    QDirIterator it(target.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        const QString name = it.fileName();
         if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)
             || !isRandomSuffix(QStringView(name).sliced(prefix.size())))
             continue;
-        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        const QByteArray native = QFile::encodeName(entry);
         if (isLeftover(native, saved))
             ::unlink(native.constData());
     }
