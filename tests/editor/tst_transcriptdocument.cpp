@@ -25,6 +25,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -111,8 +112,12 @@ public:
     }
     ~ActingAs()
     {
-        if (m_changed && ::seteuid(0) != 0)
+        if (!m_changed)
+            return;
+        if (::seteuid(0) != 0)
             qFatal("cannot become root again");
+        // A change of user leaves the process undumpable, which LeakSanitizer's check at exit cannot work with.
+        ::prctl(PR_SET_DUMPABLE, 1);
     }
     ActingAs(const ActingAs &) = delete;
     ActingAs &operator=(const ActingAs &) = delete;
