@@ -67,9 +67,9 @@ const Command Commands[] = {
     {"pasteEdit", u"粘贴", NoKey, u"粘贴", ":/toolbar1/08.png", Check::None,
         [](MainWindow &w) { editor::pasteEdit(&w.editor()); }},
     {"insertDivider", u"插入分割线", NoKey, u"插入横线", ":/toolbar2/5.png", Check::None,
-        [](MainWindow &w) { editor::pasteText(&w.editor(), editor::dividerText()); }},
+        [](MainWindow &w) { editor::insertDivider(&w.editor()); }},
     {"insertPosition", u"插入当前时间秒数", NoKey, u"插入当前秒数", ":/toolbar2/4.png", Check::None,
-        [](MainWindow &w) { editor::pasteText(&w.editor(), w.transport().positionInsertion()); }},
+        [](MainWindow &w) { w.editor().pasteText(w.transport().positionInsertion()); }},
 
     {"openMedia", u"打开音频", NoKey, u"打开音频", ":/toolbar1/09.png", Check::None,
         [](MainWindow &w) { w.transport().openMedia(); }},

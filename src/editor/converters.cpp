@@ -1,5 +1,7 @@
 #include "converters.h"
 
+#include "editor/transcriptfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,14 +54,16 @@ ConversionResult convertWithLibreOffice(const QString &soffice, const QString &p
     QDir().mkpath(outDir);
     const QString input
         = QDir(inDir).filePath(suffix.isEmpty() ? QStringLiteral("document") : QStringLiteral("document.") + suffix);
-    if (!QFile::copy(path, input))
+    QByteArray original;
+    if (!readRegularFile(path, &original))
         return {{}, QStringLiteral("无法读取该文件。")};
     // LibreOffice reads whatever it cannot recognise as text; a damaged .docx would open as a page of noise.
-    if (suffix == u"docx" || suffix == u"odt") {
-        QFile copy(input);
-        if (!copy.open(QIODevice::ReadOnly) || copy.read(4) != QByteArrayLiteral("PK\x03\x04"))
-            return {{}, QStringLiteral("该文件已损坏或不是Word/WPS文档。")};
-    }
+    if ((suffix == u"docx" || suffix == u"odt") && !original.startsWith(QByteArrayLiteral("PK\x03\x04")))
+        return {{}, QStringLiteral("该文件已损坏或不是Word/WPS文档。")};
+    QFile copy(input);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(original) != original.size() || !copy.flush())
+        return {{}, QStringLiteral("无法建立临时文件夹。")};
+    copy.close();
 
     QProcess process;
     process.setProgram(soffice);

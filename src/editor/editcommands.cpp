@@ -2,9 +2,7 @@
 
 #include "editor/transcriptedit.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace editor {
@@ -53,10 +51,9 @@ void pasteEdit(TranscriptEdit *editor)
     editor->paste();
 }
 
-void pasteText(TranscriptEdit *editor, const QString &text)
+void insertDivider(TranscriptEdit *editor)
 {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
-    editor->paste();
+    editor->pasteText(dividerText());
 }
 
 } // namespace editor

@@ -19,8 +19,7 @@ void cutEdit(TranscriptEdit *editor);
 void copyEdit(TranscriptEdit *editor);
 void pasteEdit(TranscriptEdit *editor);
 
-// Puts a text on the clipboard (replacing what it held) and pastes it at the caret, so that the editor's undo
-// and change handling see an ordinary paste.
-void pasteText(TranscriptEdit *editor, const QString &text);
+// Pastes the divider at the caret, leaving the clipboard as it was.
+void insertDivider(TranscriptEdit *editor);
 
 } // namespace editor

@@ -5,11 +5,11 @@
 #include "editor/rtf/rtf.h"
 #include "editor/textcodec.h"
 #include "editor/transcriptedit.h"
+#include "editor/transcriptfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -36,30 +36,16 @@ QString extensionOf(const QString &path)
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-// A file nobody may write is read-only, also for a user whom the system would let write it anyway.
-bool isMarkedReadOnly(const QFileInfo &info)
+// The text as the typist sees it, no-break spaces included (toPlainText() turns them into blanks); paragraph
+// and line separators are left for the encoder, frame boundaries become breaks as toPlainText() makes them.
+QString textKeepingNoBreakSpaces(const QTextDocument *document)
 {
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return !info.isWritable() || !(info.permissions() & anyWrite);
-}
-
-// The new content goes to a temporary file beside the old one and replaces it only when complete, so a
-// full disk or a crash leaves the previous transcript as it was.
-bool saveBytes(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    if (info.isDir() || (info.exists() && isMarkedReadOnly(info)))
-        return false;
-    QSaveFile file(path);
-    // Folders that cannot take a temporary file still take the transcript itself.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    QString text = document->toRawText();
+    for (QChar &c : text) {
+        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QLatin1Char('\n');
     }
-    return file.commit();
+    return text;
 }
 
 } // namespace
@@ -180,7 +166,7 @@ SaveOutcome TranscriptDocument::saveTranscriptAs()
 SaveOutcome TranscriptDocument::writeTranscript(const QString &path)
 {
     const QByteArray bytes = editorText(m_textFormat);
-    if (!saveBytes(path, bytes)) {
+    if (!saveFileSafely(path, bytes)) {
         m_dialogs.message(saveFailedText(path), QStringLiteral("错误"), common::Buttons::Ok, common::Icon::Error);
         return SaveOutcome::Failed;
     }
@@ -268,7 +254,7 @@ QString TranscriptDocument::openDocument()
 QByteArray TranscriptDocument::editorText(TextFormat format) const
 {
     if (format == TextFormat::PlainText)
-        return encodePlainText(m_editor.toPlainText());
+        return encodePlainText(textKeepingNoBreakSpaces(m_editor.document()));
     return rtf::writeRtf(m_editor.document());
 }
 
@@ -321,13 +307,7 @@ void TranscriptDocument::adoptPath(const QString &path)
 
 bool TranscriptDocument::readFile(const QString &path, QByteArray *bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showOpenError(path, QStringLiteral("无法读取该文件。"));
-        return false;
-    }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (!readRegularFile(path, bytes)) {
         showOpenError(path, QStringLiteral("无法读取该文件。"));
         return false;
     }

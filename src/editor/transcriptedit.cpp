@@ -137,6 +137,13 @@ void TranscriptEdit::insertFromMimeData(const QMimeData *source)
     QTextEdit::insertFromMimeData(source);
 }
 
+void TranscriptEdit::pasteText(const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    insertFromMimeData(&data);
+}
+
 void TranscriptEdit::keyPressEvent(QKeyEvent *event)
 {
     // Ctrl+Y is redo on the desktop the typists come from; Qt's Linux default is only Ctrl+Shift+Z.

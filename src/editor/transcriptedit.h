@@ -25,6 +25,10 @@ public:
     // Refused, with protectedTextRefused, over protected text.
     bool replaceSelection(const QString &text);
 
+    // Inserts plain text as a paste of it would (in place of the selection, in the format at the caret, one
+    // undo step, refused over protected text) without going through the clipboard, which keeps what it holds.
+    void pasteText(const QString &text);
+
 public slots:
     // Hides QTextEdit::cut, which would remove protected text; pastes are checked in insertFromMimeData.
     void cut();

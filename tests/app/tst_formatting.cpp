@@ -311,16 +311,17 @@ void TestFormatting::undoAndRedoFromTheToolbar()
 
 void TestFormatting::dividerFromTheMenu()
 {
+    QGuiApplication::clipboard()->setText(u"张三"_s);
     QTest::keyClicks(m_edit, u"one WORD two"_s);
     select(m_edit, 4, 8);
     m_window->onFormatToolbarClick(5);
     const QString line(28, QChar(0x2501));
     QCOMPARE(m_edit->toPlainText(), u"one \n"_s + line + u"\n\n two"_s);
-    QCOMPARE(QGuiApplication::clipboard()->text(), editor::dividerText());
     // The divider took the format at the caret.
     QCOMPARE(formatAt(m_edit, 6), make(u"宋体"_s, 11, 0, editor::AutoColor));
+    // The clipboard still holds what the typist copied.
     QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(m_edit->toPlainText().count(line), 2);
+    QCOMPARE(m_edit->toPlainText(), u"one \n"_s + line + u"\n\n张三 two"_s);
 }
 
 void TestFormatting::dateTimeWindowInsertsAtTheCaret()

@@ -8,9 +8,12 @@
 #include "transport/transport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -296,6 +299,13 @@ void TestMainWindow::toolbarIndicesRunTheirButtons()
 
 void TestMainWindow::insertPositionPutsTheLabelIntoTheText()
 {
+    // The typist copied a speaker's name from a rich-text program.
+    auto *copied = new QMimeData;
+    copied->setText(u"主持人"_s);
+    copied->setHtml(u"<b>主持人</b>"_s);
+    QGuiApplication::clipboard()->setMimeData(copied);
+    const QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
+
     testing::triggerAction(m_window, u"insertPosition"_s);
     QCOMPARE(m_window->editor().toPlainText(), u"【】"_s);
 
@@ -308,6 +318,14 @@ void TestMainWindow::insertPositionPutsTheLabelIntoTheText()
     m_window->commands().formatToolbarButton(4)->trigger();
     QCOMPARE(m_window->editor().toPlainText(), u"【】【1:23】"_s);
     QCOMPARE(m_state->document.documentModified, 1);
+
+    // The clipboard still holds what the typist copied, in all its formats.
+    const QMimeData *kept = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(kept->formats(), formats);
+    QCOMPARE(kept->text(), u"主持人"_s);
+    QCOMPARE(kept->html(), u"<b>主持人</b>"_s);
+    m_window->editor().undo();
+    QCOMPARE(m_window->editor().toPlainText(), u"【】"_s);
 }
 
 QTEST_MAIN(TestMainWindow)

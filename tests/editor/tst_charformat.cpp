@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -69,7 +70,7 @@ private slots:
     void protectedTextRefusesEdits();
     void ctrlYRedoes();
     void undoAndRedoArePostedKeys();
-    void dividerIsExactAndReplacesTheSelection();
+    void dividerIsExactAndLeavesTheClipboard();
 };
 
 void TestCharFormat::newValueDefaults()
@@ -349,8 +350,9 @@ void TestCharFormat::protectedTextRefusesEdits()
     QGuiApplication::clipboard()->setText(u"pasted"_s);
     select(&edit, 3, 3);
     edit.paste();
+    edit.pasteText(u"pasted"_s);
     QCOMPARE(edit.toPlainText(), u"abLOCKcd"_s);
-    QCOMPARE(refused.size(), 7);
+    QCOMPARE(refused.size(), 8);
 
     // Right after the protected run the typist can write, and the new text is not protected.
     select(&edit, 6, 6);
@@ -359,7 +361,7 @@ void TestCharFormat::protectedTextRefusesEdits()
     QTest::keyClicks(&edit, u"z"_s);
     QCOMPARE(edit.toPlainText(), u"abLOCKzcd"_s);
     QVERIFY(!formatAt(edit.document(), 6).boolProperty(rtf::ProtectedProperty));
-    QCOMPARE(refused.size(), 7);
+    QCOMPARE(refused.size(), 8);
 }
 
 void TestCharFormat::ctrlYRedoes()
@@ -384,22 +386,39 @@ void TestCharFormat::undoAndRedoArePostedKeys()
     QTRY_COMPARE(edit.toPlainText(), u"word"_s);
 }
 
-void TestCharFormat::dividerIsExactAndReplacesTheSelection()
+void TestCharFormat::dividerIsExactAndLeavesTheClipboard()
 {
     const QString line(28, QChar(0x2501));
     QCOMPARE(editor::dividerText(), u"\r\n"_s + line + u"\r\n\r\n"_s);
     // 62 bytes once saved: every stroke is the two GBK bytes A9 A5.
     QCOMPARE(editor::encodePlainText(QString(QChar(0x2501))), QByteArray("\xA9\xA5"));
 
+    // What the typist copied, as another program would offer it: text and rich text.
+    auto *copied = new QMimeData;
+    copied->setText(u"主持人"_s);
+    copied->setHtml(u"<b>主持人</b>"_s);
+    QGuiApplication::clipboard()->setMimeData(copied);
+    const QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
+
     editor::TranscriptEdit edit;
     edit.setPlainText(u"one WORD two"_s);
     select(&edit, 4, 8);
-    editor::pasteText(&edit, editor::dividerText());
+    editor::insertDivider(&edit);
     QCOMPARE(edit.toPlainText(), u"one \n"_s + line + u"\n\n two"_s);
-    QCOMPARE(QGuiApplication::clipboard()->text(), editor::dividerText());
+    QCOMPARE(edit.textCursor().position(), 4 + 1 + 28 + 2);
 
+    const QMimeData *kept = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(kept->formats(), formats);
+    QCOMPARE(kept->text(), u"主持人"_s);
+    QCOMPARE(kept->html(), u"<b>主持人</b>"_s);
+
+    // One undo step takes the divider out and brings the selected word back.
+    edit.undo();
+    QCOMPARE(edit.toPlainText(), u"one WORD two"_s);
+    edit.redo();
+    // and the typist's next paste is what was copied.
     editor::pasteEdit(&edit);
-    QCOMPARE(edit.toPlainText().count(line), 2);
+    QCOMPARE(edit.toPlainText(), u"one \n"_s + line + u"\n\n主持人 two"_s);
 }
 
 QTEST_MAIN(TestCharFormat)

@@ -138,6 +138,10 @@ void TestRtf::writerForm()
     QVERIFY(rtf.contains("\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}")); // 宋体
     QVERIFY(rtf.contains("\\fcharset0 Arial;}"));
     QVERIFY(rtf.contains("{\\colortbl ;\\red255\\green0\\blue0;}"));
+    // Named so that LibreOffice reads runs of blanks as blanks; our reader skips it.
+    QVERIFY(rtf.contains(
+        "}\r\n{\\*\\generator Vornel\\'c2\\'bc\\'d2\\'f4\\'d5\\'fb\\'c0\\'ed\\'b9\\'a4\\'be\\'df 5.0;}\r\n"));
+    QCOMPARE(read(rtf), u"标题\n正文 textx"_s);
     QVERIFY(rtf.contains("\\f1\\hich\\af1\\dbch\\af1\\loch\\fs32\\b\\cf1\\'b1\\'ea\\'cc\\'e2")); // 标题
     QVERIFY(rtf.contains("\\fs21\\b0\\cf0\\'d5\\'fd\\'ce\\'c4 text")); // 正文, 10.5 pt
     QCOMPARE(rtf.count("\\par\r\n"), 2);
@@ -470,7 +474,8 @@ void TestRtf::damaged_data()
     const QByteArray good = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 S;}}\\f0\\'c4\\'e3 ok\\par ";
     QTest::newRow("truncated keeps what came before") << good + "more\\'ba" << u"你 ok\nmore\uFFFD"_s << true;
     QTest::newRow("unclosed groups") << good + "{\\b x{\\i y" << u"你 ok\nxy"_s << true;
-    QTest::newRow("extra closing brace keeps the text after it") << good + "a}}b}" << u"你 ok\nab"_s << true;
+    QTest::newRow("extra closing brace loses nothing: the text after it is read")
+        << good + "a}}b}" << u"你 ok\nab"_s << false;
     QTest::newRow("blanks after the end are fine") << good + "a}\r\n\r\n" << u"你 ok\na"_s << false;
     QTest::newRow("deep nesting") << "{\\rtf1 a" + QByteArray(100000, '{') + "b" + QByteArray(100000, '}') + "}"
                                   << u"ab"_s << false;

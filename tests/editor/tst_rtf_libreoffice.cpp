@@ -69,6 +69,15 @@ void TestRtfLibreOffice::initTestCase()
     c.insertText(u"。\t罕见字𠀀、¥、€、한국"_s, song);
     c.insertText(u"上"_s, raised);
     c.insertBlock();
+    // Indents, runs of blanks and a form's underlined blanks, which LibreOffice must not read as U+2006.
+    QTextCharFormat blankLine = song;
+    blankLine.setFontUnderline(true);
+    c.insertText(u"    缩进的一行，两个  三个   blanks  here"_s, song);
+    c.insertBlock();
+    c.insertText(u"姓名："_s, song);
+    c.insertText(u"        "_s, blankLine);
+    c.insertText(u"  日期：2024"_s, song);
+    c.insertBlock();
     c.insertText(u"最后一段"_s, song);
 
     QFile f(m_dir.filePath(u"transcript.rtf"_s));
@@ -118,6 +127,13 @@ void TestRtfLibreOffice::formattingSurvivesLibreOffice()
     QCOMPARE(formatOf(back, u"three"_s), u"Arial 12 italic underline"_s);
     QCOMPARE(formatOf(back, u"2。"_s), u"宋体 10.5 super"_s);
     QCOMPARE(formatOf(back, u"上"_s), u"宋体 10.5 offset100"_s);
+    const QTextCursor name = back.find(u"姓名："_s);
+    QVERIFY(!name.isNull());
+    QTextCursor blank(&back);
+    for (int i = 1; i <= 8; ++i) {
+        blank.setPosition(name.selectionEnd() + i);
+        QCOMPARE(describe(blank.charFormat()), u"宋体 10.5 underline"_s);
+    }
 }
 
 QTEST_MAIN(TestRtfLibreOffice)

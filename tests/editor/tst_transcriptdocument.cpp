@@ -1,17 +1,35 @@
 #include "editor/converters.h"
+#include "editor/rtf/rtf.h"
 #include "editor/textcodec.h"
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
 #include "support/scripteddialogs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using editor::SaveAnswer;
@@ -38,6 +56,124 @@ bool isRtf(const QByteArray &bytes)
     return bytes.startsWith("{\\rtf");
 }
 
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A 256 KB file system on the folder, in a mount namespace of this thread's own, so that no mount outlives the
+// test even when it crashes. Empty text when it is there; otherwise why not.
+QString mountSmallFileSystem(const QString &dir)
+{
+    static const bool isolated
+        = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!isolated)
+        return u"no mount namespace of our own (needs root): "_s + QString::fromLocal8Bit(std::strerror(errno));
+    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
+        return u"tmpfs cannot be mounted: "_s + QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
+// Writes until the file system is full.
+void fillUp(const QString &path)
+{
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) > 0) { }
+}
+
+// Files larger than the limit cannot be written, as on a full disk (EFBIG instead of ENOSPC); any user may set it.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        const rlimit limit{bytes, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+};
+
+// Root may write in any folder; to be refused like a typist, the file operations run as nobody for a while.
+class ActingAs
+{
+public:
+    explicit ActingAs(uid_t uid)
+        : m_changed(::geteuid() == 0 && uid != 0 && ::seteuid(uid) == 0)
+    {
+    }
+    ~ActingAs()
+    {
+        if (!m_changed)
+            return;
+        if (::seteuid(0) != 0)
+            qFatal("cannot become root again");
+        // A change of user leaves the process undumpable, which LeakSanitizer's check at exit cannot work with.
+        ::prctl(PR_SET_DUMPABLE, 1);
+    }
+    ActingAs(const ActingAs &) = delete;
+    ActingAs &operator=(const ActingAs &) = delete;
+
+private:
+    bool m_changed;
+};
+
+// After a while, writes to the FIFO if somebody has opened it for reading; a reader that waits for a writer
+// is then released, and the test sees what it read instead of hanging.
+class LateWriter
+{
+public:
+    explicit LateWriter(const QString &fifo)
+        : m_thread([this, path = QFile::encodeName(fifo)] {
+            std::unique_lock lock(m_mutex);
+            if (m_wake.wait_for(lock, std::chrono::seconds(3), [this] { return m_stop; }))
+                return;
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            m_foundReader = true;
+            [[maybe_unused]] const ssize_t written = ::write(fd, "from a writer", 13);
+            ::close(fd);
+        })
+    {
+    }
+    // Whether somebody had the FIFO open for reading, to be asked after stop().
+    bool foundReader() const { return m_foundReader; }
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    ~LateWriter() { stop(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_foundReader = false;
+    std::thread m_thread;
+};
+
+bool setAge(const QString &path, int seconds)
+{
+    const timespec when{std::time(nullptr) - seconds, 0};
+    const timespec times[2] = {when, when};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 } // namespace
 
 class TestTranscriptDocument : public QObject
@@ -45,6 +181,7 @@ class TestTranscriptDocument : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -60,15 +197,23 @@ private slots:
     void failedSaveKeepsOldFileAndState_data();
     void failedSaveKeepsOldFileAndState();
     void saveKeepsPermissions();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void leftoversOfKilledSaves_data();
+    void leftoversOfKilledSaves();
+    void noBreakSpaceIsKeptInPlainText();
     void yesWithFailedSaveKeepsTheWork();
     void newTranscriptClearsEverything();
     void loadTranscriptStopsAtZeroByte();
     void loadingIsNotAChangeAndCannotBeUndone();
     void loadedRtfThatIsNotRtfShowsItsText();
+    void damagedRtfLoadsWhatWasReadAndSaysSo_data();
     void damagedRtfLoadsWhatWasReadAndSaysSo();
     void rtfSaveAndReopenKeepsFormatting();
     void loadedPlainTextDoesNotTakeTheCaretsFormat();
     void unreadableFileChangesNothing();
+    void specialFilesAreRefused_data();
+    void specialFilesAreRefused();
     void openDialogAsksForTheEditorsFilters();
     void openRoutesByFilterAndExtension_data();
     void openRoutesByFilterAndExtension();
@@ -90,6 +235,12 @@ private:
     QString m_path;
     QStringList m_converted;
 };
+
+void TestTranscriptDocument::initTestCase()
+{
+    // Writing past the file size limit fails with EFBIG; by default the signal would end the test.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void TestTranscriptDocument::init()
 {
@@ -340,6 +491,7 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState_data()
     QTest::newRow("read-only file") << u"readonly"_s;
     QTest::newRow("missing folder") << u"missing"_s;
     QTest::newRow("a folder by that name") << u"folder"_s;
+    QTest::newRow("a folder that takes no new file") << u"lockedfolder"_s;
 }
 
 void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
@@ -347,15 +499,28 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
     QFETCH(QString, kind);
 
     QString path;
+    uid_t actor = ::geteuid();
     if (kind == u"readonly") {
         path = file(u"locked.txt"_s);
         QVERIFY(writeFile(path, "old words"));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (kind == u"missing") {
         path = file(u"nowhere/a.txt"_s);
-    } else {
+    } else if (kind == u"folder") {
         path = file(u"sub.txt"_s);
         QVERIFY(QDir(m_dir->path()).mkdir(u"sub.txt"_s));
+    } else {
+        // The file may be written, its folder takes no new file: the typist is not root, and root is not.
+        const passwd *nobody = ::getpwnam("nobody");
+        if (::geteuid() == 0 && !nobody)
+            QSKIP("running as root, and there is no user nobody to be refused as");
+        actor = ::geteuid() == 0 ? nobody->pw_uid : ::geteuid();
+        QVERIFY(QDir(m_dir->path()).mkdir(u"locked"_s));
+        path = file(u"locked/a.txt"_s);
+        QVERIFY(writeFile(path, "old words"));
+        QVERIFY(::chown(QFile::encodeName(path).constData(), actor, gid_t(-1)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file(u"locked"_s)).constData(), 0555) == 0);
     }
     m_state->documentPath = path;
     m_message = u"请拖放文件到标题栏"_s;
@@ -365,7 +530,12 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
     m_state->documentModified = 1;
 
     m_dialogs->answerMessage(common::AnswerOk);
-    m_doc->saveTranscript();
+    {
+        const ActingAs typist(actor);
+        m_doc->saveTranscript();
+    }
+    if (kind == u"lockedfolder")
+        QVERIFY(::chmod(QFile::encodeName(file(u"locked"_s)).constData(), 0755) == 0);
 
     QCOMPARE(m_dialogs->messages.size(), 1);
     const auto &box = m_dialogs->messages.constFirst();
@@ -377,9 +547,11 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
     QCOMPARE(m_state->documentPath, path);
     QCOMPARE(m_message, u"请拖放文件到标题栏"_s);
     QCOMPARE(m_path, QString());
-    if (kind == u"readonly")
+    if (kind == u"readonly" || kind == u"lockedfolder")
         QCOMPARE(readAll(path), QByteArray("old words"));
-    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).filter(u".txt."_s).isEmpty());
+    QVERIFY(filesIn(m_dir->path()).filter(u".txt."_s).isEmpty());
+    if (kind == u"lockedfolder")
+        QCOMPARE(filesIn(file(u"locked"_s)), QStringList{u"a.txt"_s});
 }
 
 void TestTranscriptDocument::saveKeepsPermissions()
@@ -394,6 +566,159 @@ void TestTranscriptDocument::saveKeepsPermissions()
     QCOMPARE(readAll(path), QByteArray("new"));
     QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({u"shared.txt"_s}));
+}
+
+void TestTranscriptDocument::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("fileSystem"); // a full tmpfs, or else a file size limit
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kilobytes");
+    QTest::addColumn<bool>("saveAs");
+
+    // Below 16 KB, the size of QFileDevice's buffer, the error used to come only at commit().
+    for (const bool fileSystem : {true, false}) {
+        for (const bool saveAs : {false, true}) {
+            for (const QString &name : {u"稿.txt"_s, u"稿.rtf"_s}) {
+                for (const int kilobytes : {12, 40}) {
+                    QTest::addRow("%s, %s of %d KB to %s", fileSystem ? "full disk" : "file size limit",
+                        saveAs ? "Save As" : "Save", kilobytes, qPrintable(name))
+                        << fileSystem << name << kilobytes << saveAs;
+                }
+            }
+        }
+    }
+}
+
+void TestTranscriptDocument::fullDiskKeepsTheOldFile()
+{
+    QFETCH(bool, fileSystem);
+    QFETCH(QString, name);
+    QFETCH(int, kilobytes);
+    QFETCH(bool, saveAs);
+
+    const QString disk = file(u"disk"_s);
+    QVERIFY(QDir().mkdir(disk));
+    if (fileSystem) {
+        const QString why = mountSmallFileSystem(disk);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(u"no small file system to fill: "_s + why));
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (fileSystem)
+            ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    });
+
+    const QString oldPath = disk + u"/old.txt"_s;
+    QVERIFY(writeFile(oldPath, "old words"));
+    const QString target = disk + u'/' + name;
+    if (!saveAs) {
+        QVERIFY(QFile::rename(oldPath, target));
+        m_state->documentPath = target;
+    } else {
+        m_state->documentPath = oldPath;
+    }
+    const QString pathBefore = m_state->documentPath;
+    const bool plain = name.endsWith(u".txt"_s);
+    // Two bytes a character in GBK text, eight as RTF's \'hh\'hh.
+    type(QString(kilobytes * 1024 / (plain ? 2 : 8), QChar(u'字')));
+    const qsizetype size
+        = plain ? editor::encodePlainText(m_editor->toPlainText()).size() : rtf::writeRtf(m_editor->document()).size();
+    QVERIFY2((size < 16 * 1024) == (kilobytes < 16), qPrintable(QString::number(size)));
+    if (fileSystem)
+        fillUp(disk + u"/filler"_s);
+    const QStringList before = filesIn(disk);
+
+    if (saveAs)
+        m_dialogs->answerSave(target, plain ? 0 : 1);
+    m_dialogs->answerMessage(common::AnswerOk);
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (!fileSystem)
+            limit = std::make_unique<FileSizeLimit>(4096);
+        if (saveAs)
+            m_doc->saveTranscriptAs();
+        else
+            m_doc->saveTranscript();
+    }
+
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.constFirst().text, editor::TranscriptDocument::saveFailedText(target));
+    QCOMPARE(m_dialogs->messages.constFirst().icon, common::Icon::Error);
+    QCOMPARE(m_message, QString());
+    QCOMPARE(m_path, QString());
+    QCOMPARE(m_state->documentModified, 1);
+    QCOMPARE(m_state->documentPath, pathBefore);
+    QCOMPARE(readAll(pathBefore), QByteArray("old words"));
+    QCOMPARE(filesIn(disk), before);
+}
+
+void TestTranscriptDocument::leftoversOfKilledSaves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content"); // "start": how the new file starts; "empty"; anything else as it is
+    QTest::addColumn<int>("age"); // seconds since it was last written
+    QTest::addColumn<bool>("link"); // a symbolic link to such a file
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("a killed save's temporary file goes") << u"稿.txt.QxWbTe"_s << u"start"_s << 3600 << false << true;
+    QTest::newRow("an empty one goes") << u"稿.txt.hGkLmQ"_s << u"empty"_s << 120 << false << true;
+    QTest::newRow("one written a moment ago may be another save's")
+        << u"稿.txt.QxWbTe"_s << u"start"_s << 0 << false << false;
+    QTest::newRow("a word after the name was chosen by somebody")
+        << u"稿.txt.backup"_s << u"start"_s << 3600 << false << false;
+    QTest::newRow("a capitalised word too") << u"稿.txt.Backup"_s << u"start"_s << 3600 << false << false;
+    QTest::newRow("capitals too") << u"稿.txt.BACKUP"_s << u"start"_s << 3600 << false << false;
+    QTest::newRow("another transcript's temporary file stays")
+        << u"旧稿.txt.QxWbTe"_s << u"start"_s << 3600 << false << false;
+    QTest::newRow("different words stay") << u"稿.txt.QxWbTe"_s << u"the typist's notes"_s << 3600 << false << false;
+    QTest::newRow("a link stays, and what it points to") << u"稿.txt.QxWbTe"_s << u"start"_s << 3600 << true << false;
+}
+
+void TestTranscriptDocument::leftoversOfKilledSaves()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, content);
+    QFETCH(int, age);
+    QFETCH(bool, link);
+    QFETCH(bool, removed);
+
+    const QString path = file(u"稿.txt"_s);
+    QVERIFY(writeFile(path, "old"));
+    m_state->documentPath = path;
+    const QString text = u"第一段：会议开始。第二段：主持人讲话，内容很长很长很长很长。第三段：大家讨论，最后散会。"_s;
+    type(text);
+    const QByteArray start = editor::encodePlainText(text).left(70);
+    const QByteArray bytes = content == u"start" ? start + "and an older tail"
+        : content == u"empty"                    ? QByteArray()
+                                                 : content.toUtf8();
+    const QString leftover = file(name);
+    if (link) {
+        QVERIFY(writeFile(file(u"elsewhere"_s), bytes));
+        QVERIFY(QFile::link(file(u"elsewhere"_s), leftover));
+    } else {
+        QVERIFY(writeFile(leftover, bytes));
+    }
+    QVERIFY(setAge(leftover, age));
+
+    m_doc->saveTranscript();
+    QCOMPARE(m_message, u"保存成功!"_s);
+    QCOMPARE(QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink(), !removed);
+    if (link)
+        QCOMPARE(readAll(file(u"elsewhere"_s)), bytes);
+}
+
+void TestTranscriptDocument::noBreakSpaceIsKeptInPlainText()
+{
+    type(u"第一段\n姓名：\u00A0\u00A0张三\u2028"_s);
+    const QString path = file(u"a.txt"_s);
+    m_state->documentPath = path;
+    m_doc->saveTranscript();
+    // GB18030 has U+00A0 as four bytes.
+    QCOMPARE(readAll(path),
+        QByteArray("\xB5\xDA\xD2\xBB\xB6\xCE\r\n\xD0\xD5\xC3\xFB\xA3\xBA\x81\x30\x84\x32\x81\x30\x84\x32\xD5\xC5\xC8"
+                   "\xFD\r\n"));
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    QCOMPARE(m_editor->document()->toRawText(), u"第一段\u2029姓名：\u00A0\u00A0张三\u2029"_s);
 }
 
 void TestTranscriptDocument::yesWithFailedSaveKeepsTheWork()
@@ -485,19 +810,38 @@ void TestTranscriptDocument::loadedRtfThatIsNotRtfShowsItsText()
     QCOMPARE(m_state->documentModified, 0);
 }
 
+void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("cut short: the rest may be lost")
+        << QByteArray("{\\rtf1\\ansi first part\\par {\\b second") << u"first part\nsecond"_s << true;
+    QTest::newRow("a stray brace: everything was read")
+        << QByteArray("{\\rtf1\\ansi first part\\par}{\\b second}\\par}") << u"first part\nsecond"_s << false;
+}
+
 void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(bool, warned);
+
     const QString path = file(u"cut.rtf"_s);
-    QVERIFY(writeFile(path, "{\\rtf1\\ansi first part\\par {\\b second"));
-    m_dialogs->answerMessage(common::AnswerOk);
+    QVERIFY(writeFile(path, bytes));
+    if (warned)
+        m_dialogs->answerMessage(common::AnswerOk);
     m_doc->loadTranscript(path, TextFormat::RichText);
-    QVERIFY(m_editor->toPlainText().startsWith(u"first part"_s));
-    QCOMPARE(m_dialogs->messages.size(), 1);
-    QCOMPARE(m_dialogs->messages.constFirst().text, u"文件"_s + path + u"已损坏，只读入了损坏处之前的内容。"_s);
-    QCOMPARE(m_dialogs->messages.constFirst().icon, common::Icon::Warning);
+    QCOMPARE(m_editor->toPlainText(), text);
+    QCOMPARE(m_dialogs->messages.size(), warned ? 1 : 0);
+    if (warned) {
+        QCOMPARE(m_dialogs->messages.constFirst().text, u"文件"_s + path + u"已损坏，只读入了损坏处之前的内容。"_s);
+        QCOMPARE(m_dialogs->messages.constFirst().icon, common::Icon::Warning);
+    }
     QCOMPARE(m_state->documentPath, path);
     QCOMPARE(m_state->documentModified, 0);
-    QCOMPARE(readAll(path), QByteArray("{\\rtf1\\ansi first part\\par {\\b second"));
+    QCOMPARE(readAll(path), bytes);
 }
 
 void TestTranscriptDocument::rtfSaveAndReopenKeepsFormatting()
@@ -549,6 +893,60 @@ void TestTranscriptDocument::unreadableFileChangesNothing()
     QCOMPARE(m_editor->toPlainText(), u"keep me"_s);
     QCOMPARE(m_state->documentPath, QString());
     QCOMPARE(m_path, QString());
+}
+
+void TestTranscriptDocument::specialFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fifo"); // else a link to /dev/zero
+    QTest::addColumn<bool>("dropped"); // else chosen in the open dialog
+
+    QTest::newRow("a FIFO chosen in the open dialog") << u"稿.txt"_s << true << false;
+    QTest::newRow("a FIFO dropped") << u"稿.txt"_s << true << true;
+    QTest::newRow("a FIFO named like a Word document") << u"稿.doc"_s << true << false;
+    QTest::newRow("a link to /dev/zero chosen in the open dialog") << u"稿.rtf"_s << false << false;
+    QTest::newRow("a link to /dev/zero dropped") << u"稿.txt"_s << false << true;
+}
+
+void TestTranscriptDocument::specialFilesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fifo);
+    QFETCH(bool, dropped);
+
+    // The converter's own reading; LibreOffice is never reached.
+    m_doc->setConverterSource([] {
+        editor::Converter c;
+        c.name = u"Word/WPS文档"_s;
+        c.patterns = {u"*.doc"_s};
+        c.convert = [](const QString &path) { return editor::convertWithLibreOffice(u"/bin/true"_s, path, 5000); };
+        return QList<editor::Converter>{c};
+    });
+    const QString path = file(name);
+    if (fifo)
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    type(u"keep me"_s);
+    m_state->documentModified = 0;
+
+    LateWriter writer(path);
+    m_dialogs->answerMessage(common::AnswerOk);
+    if (dropped) {
+        m_doc->loadTranscript(path, name.endsWith(u".rtf"_s) ? TextFormat::RichText : TextFormat::PlainText);
+    } else {
+        m_dialogs->answerOpen(path, 3);
+        m_doc->openTranscript();
+    }
+    writer.stop();
+
+    QVERIFY2(!writer.foundReader(), "the FIFO was opened and waited on");
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.constFirst().text, u"打开"_s + path + u"失败！\r\n无法读取该文件。"_s);
+    QCOMPARE(m_dialogs->messages.constFirst().caption, u"错误"_s);
+    QCOMPARE(m_editor->toPlainText(), u"keep me"_s);
+    QCOMPARE(m_state->documentPath, QString());
+    QCOMPARE(m_state->documentModified, 0);
 }
 
 void TestTranscriptDocument::openDialogAsksForTheEditorsFilters()

@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using transport::MpvPlayer;
 
 namespace {
@@ -71,6 +76,8 @@ void TestMpvPlayer::initTestCase()
     QFile text(file("notes.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("This is a transcript, not a recording.\r\n");
+    QVERIFY(::mkfifo(QFile::encodeName(file("pipe.mp3")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file("zero.wav")));
 }
 
 void TestMpvPlayer::nothingOpenReportsUnknown()
@@ -216,6 +223,8 @@ void TestMpvPlayer::refusedFileReportsNothingOpen_data()
     QTest::newRow("a missing file") << file("gone.mp3");
     QTest::newRow("a folder") << m_dir.path();
     QTest::newRow("an empty path") << QString();
+    QTest::newRow("a FIFO, which would wait for a writer") << file("pipe.mp3");
+    QTest::newRow("a link to a device") << file("zero.wav");
 }
 
 void TestMpvPlayer::refusedFileReportsNothingOpen()
@@ -226,6 +235,15 @@ void TestMpvPlayer::refusedFileReportsNothingOpen()
     player.play(3000);
 
     QVERIFY(!player.open(path));
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        // Refused, not opened: a writer that does not wait finds no reader.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        QVERIFY2(fd < 0 && error == ENXIO, "the player opened the FIFO");
+    }
     QCOMPARE(player.getLengthSeconds(), 0);
     QCOMPARE(player.getPositionMs(), -1);
     player.play(1000);

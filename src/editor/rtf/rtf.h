@@ -12,7 +12,8 @@ struct ReadResult
     // False when the bytes are not RTF at all (no "{\rtf" at their start, after an optional UTF-8 byte-order
     // mark and blanks); the document is left untouched then.
     bool isRtf = false;
-    // True when the file was damaged (unbalanced groups, truncated); what came before the damage was read.
+    // True when text may be missing: the file ends inside a group (cut short); what came before was read. A stray
+    // '}' that closes the root group early loses nothing, since the text after it is read on.
     bool damaged = false;
 };
 

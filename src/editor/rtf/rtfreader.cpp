@@ -1021,15 +1021,14 @@ bool Reader::run(qsizetype start)
         case '{': openGroup(); break;
         case '}':
             if (!closeGroup()) {
-                // The root group is closed. Anything but blanks after it is text that a stray '}' cut off.
+                // The root group is closed. Anything but blanks after it is text that a stray '}' cut off; it is
+                // read on, so nothing is lost.
                 const uchar *q = m_p;
                 while (q < m_end && (*q <= ' '))
                     ++q;
                 if (q == m_end) {
                     m_rootClosed = true;
                     m_p = m_end;
-                } else {
-                    damaged = true;
                 }
             }
             break;

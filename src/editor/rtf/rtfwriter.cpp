@@ -384,7 +384,11 @@ QByteArray Writer::run()
         m_out.append("\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
             + QByteArray::number(qBlue(rgb)) + ';');
     }
-    m_out.append("}\r\n\\uc1\\pard");
+    // Without a generator, LibreOffice reads each run of blanks as pairs of U+2006 and a blank.
+    m_out.append("}\r\n{\\*\\generator ");
+    m_delimit = false;
+    writeFontName(QStringLiteral("Vornel录音整理工具 5.0"), true);
+    m_out.append(";}\r\n\\uc1\\pard");
     m_lineStart = m_out.size();
     m_delimit = true;
 

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace transport {
 
@@ -301,6 +302,14 @@ bool MpvPlayer::open(const QString &path)
         return false;
     }
 
+    // libmpv would wait in open(2) for a FIFO's writer until the load timeout, or read a device without end.
+    const QByteArray local = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat info;
+    if (::stat(local.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        stopLoading();
+        return false;
+    }
+
     // Opened paused: the transport starts playback right after, from the position it reads.
     int paused = 1;
     int rc = m_api->set_property(m_core, "pause", MPV_FORMAT_FLAG, &paused);
@@ -310,7 +319,6 @@ bool MpvPlayer::open(const QString &path)
         return false;
     }
     // An absolute path is always a local file to libmpv, never a protocol or an option.
-    const QByteArray local = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     const char *args[] = {"loadfile", local.constData(), "replace", nullptr};
     mpv_node result;
     rc = m_api->command_ret(m_core, args, &result);
