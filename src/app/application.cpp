@@ -77,7 +77,7 @@ int run(int argc, char **argv)
     initResources();
     QApplication::setApplicationName(QStringLiteral("vornel-transcriber"));
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setDesktopFileName(QStringLiteral("vornel-transcriber"));
+    QApplication::setDesktopFileName(QStringLiteral("example.vornel.transcriber"));
 
     // Qt's own texts (是/否/取消, the file dialog) in Chinese.
     QTranslator qtTranslator;

@@ -1,11 +1,13 @@
 // Draws every picture of the program: toolbar and status-bar images (16 x 15), the seek-bar knob and
-// groove, and the program icon in eight sizes. Run with QT_QPA_PLATFORM=offscreen:
+// groove, and the program icon in nine sizes and as SVG. Run with QT_QPA_PLATFORM=offscreen:
 //   drawicons <resources dir> [contact-sheet.png]
 // The small images are drawn on the pixel grid: fills use whole pixels and 1 px strokes sit on pixel
 // centres, so they stay sharp at 1x. Curves are antialiased.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLinearGradient>
@@ -13,8 +15,10 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
+#include <QSvgGenerator>
 #include <QTextStream>
 
 #include <cmath>
@@ -697,13 +701,10 @@ void headphones(
     p.restore();
 }
 
-// Large sizes: drawn in 128 units and scaled.
-QImage drawAppIconLarge(int size)
+// Large sizes and the scalable icon: drawn in 128 units, scaled by s.
+void paintAppIconLarge(QPainter &p, qreal s)
 {
-    QImage image = blank(size, size);
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 128.0;
     p.scale(s, s);
     const qreal line = std::max(2.4, 1.0 / s);
 
@@ -734,7 +735,41 @@ QImage drawAppIconLarge(int size)
         p.drawRoundedRect(QRectF(22, 40 + i * 12, widths[i], 5), 2, 2);
     // Headphones in front of the lower right.
     headphones(p, 88, 84, 27, 9, 19, 36, line);
+}
+
+QImage drawAppIconLarge(int size)
+{
+    QImage image = blank(size, size);
+    QPainter p(&image);
+    paintAppIconLarge(p, size / 128.0);
     return image;
+}
+
+// The same drawing as vectors, for the hicolor theme's scalable folder.
+bool saveAppIconSvg(const QString &path)
+{
+    QBuffer buffer;
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(128, 128));
+    svg.setViewBox(QRect(0, 0, 128, 128));
+    svg.setTitle(QStringLiteral("vornel-transcriber"));
+    svg.setDescription(QStringLiteral("Program icon"));
+    QPainter p;
+    bool ok = p.begin(&svg);
+    if (ok) {
+        paintAppIconLarge(p, 1.0);
+        ok = p.end();
+    }
+    // The generator gives the size in millimetres; icon themes expect pixels.
+    const QByteArray text = QString::fromUtf8(buffer.data())
+                                .replace(QRegularExpression(QStringLiteral("width=\"[0-9.]+mm\" height=\"[0-9.]+mm\"")),
+                                    QStringLiteral("width=\"128\" height=\"128\""))
+                                .toUtf8();
+    QFile file(path);
+    ok = ok && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    QTextStream(stderr) << (ok ? "wrote " : "FAILED ") << path << Qt::endl;
+    return ok;
 }
 
 // 16 and 24 px: the page on the pixel grid, the 16 px headphones placed pixel by pixel.
@@ -888,11 +923,12 @@ int main(int argc, char **argv)
     ok = save(groove, dir.filePath(QStringLiteral("seekbar/groove.png"))) && ok;
 
     std::vector<QImage> appIcons;
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128}) {
+    for (int size : {16, 24, 32, 48, 64, 72, 96, 128, 256}) {
         const QImage icon = size <= 24 ? drawAppIconSmall(size) : drawAppIconLarge(size);
         appIcons.push_back(icon);
         ok = save(icon, dir.filePath(QStringLiteral("icons/app-%1.png").arg(size))) && ok;
     }
+    ok = saveAppIconSvg(dir.filePath(QStringLiteral("icons/app.svg"))) && ok;
 
     if (args.size() > 2)
         ok = save(contactSheet(small, appIcons, knob, groove), args.at(2)) && ok;
