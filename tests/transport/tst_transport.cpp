@@ -23,6 +23,8 @@ private slots:
 
     void formatsTimeText_data();
     void formatsTimeText();
+    void parsesTimeText_data();
+    void parsesTimeText();
     void placesKnobForPosition_data();
     void placesKnobForPosition();
     void knobEdgeToSeconds_data();
@@ -145,6 +147,46 @@ void TestTransport::formatsTimeText()
     QCOMPARE(transport::positionText(positionMs), expected);
     if (positionMs >= 0 && positionMs % 1000 == 0)
         QCOMPARE(transport::formatTimeText(positionMs / 1000), expected);
+}
+
+void TestTransport::parsesTimeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expectedMs");
+    const int none = -1;
+    QTest::newRow("m:ss") << u"1:05"_s << 65000;
+    QTest::newRow("mm:ss") << u"12:34"_s << 754000;
+    QTest::newRow("zero") << u"0:00"_s << 0;
+    QTest::newRow("minutes past an hour without an hour part, as the label shows them") << u"62:05"_s << 3725000;
+    QTest::newRow("minutes with a leading zero") << u"05:09"_s << 309000;
+    QTest::newRow("h:mm:ss") << u"1:02:03"_s << 3723000;
+    QTest::newRow("hours with two digits") << u"10:00:00"_s << 36000000;
+    QTest::newRow("surrounding spaces") << u"  3:07 "_s << 187000;
+    QTest::newRow("the full-width colon of a Chinese input method") << u"3：07"_s << 187000;
+    QTest::newRow("the largest time an int of milliseconds holds") << u"596:31:23"_s << 2147483000;
+    QTest::newRow("one second past it") << u"596:31:24"_s << none;
+    QTest::newRow("minutes too large for any int") << u"99999999999:00"_s << none;
+    QTest::newRow("seconds of one digit") << u"1:5"_s << none;
+    QTest::newRow("seconds of three digits") << u"1:050"_s << none;
+    QTest::newRow("seconds past 59") << u"1:60"_s << none;
+    QTest::newRow("minutes past 59 under an hour") << u"1:60:00"_s << none;
+    QTest::newRow("minutes of one digit under an hour") << u"1:2:03"_s << none;
+    QTest::newRow("no minutes") << u":05"_s << none;
+    QTest::newRow("seconds alone") << u"45"_s << none;
+    QTest::newRow("four parts") << u"1:00:00:00"_s << none;
+    QTest::newRow("a sign") << u"-1:00"_s << none;
+    QTest::newRow("full-width digits") << u"１:００"_s << none;
+    QTest::newRow("a space inside") << u"1: 05"_s << none;
+    QTest::newRow("a decimal fraction") << u"1:05.5"_s << none;
+    QTest::newRow("empty") << QString() << none;
+}
+
+void TestTransport::parsesTimeText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expectedMs);
+    const std::optional<int> ms = transport::parseTimeText(text);
+    QCOMPARE(ms.value_or(-1), expectedMs);
 }
 
 void TestTransport::placesKnobForPosition_data()
