@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -131,7 +132,8 @@ void MainWindow::buildControls()
     m_link->hide();
 
     m_lengthLabel = timeLabel(QStringLiteral("总长标签"), QRect(489, 3, 50, 20), m_client);
-    m_lengthLabel->setAccessibleName(QStringLiteral("总长"));
+    // A label's accessible name is its text; a screen reader reads the length and says what it is.
+    m_lengthLabel->setAccessibleDescription(QStringLiteral("总长"));
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
@@ -139,14 +141,14 @@ void MainWindow::buildControls()
     m_knob->setGeometry(6, 56, 20, 12);
     m_knob->setAccessibleName(QStringLiteral("播放进度"));
 
-    auto *groove = new QLabel(m_client);
-    groove->setObjectName(QStringLiteral("画板1"));
-    groove->setPixmap(common::pngPixmap(QStringLiteral(":/seekbar/groove.png")));
-    groove->setScaledContents(true);
-    groove->setGeometry(6, 60, 580, 4);
+    m_groove = new QLabel(m_client);
+    m_groove->setObjectName(QStringLiteral("画板1"));
+    m_groove->setPixmap(common::pngPixmap(QStringLiteral(":/seekbar/groove.png")));
+    m_groove->setScaledContents(true);
+    m_groove->setGeometry(6, 60, 580, 4);
 
     m_positionLabel = timeLabel(QStringLiteral("当前标签"), QRect(400, 3, 50, 20), m_client);
-    m_positionLabel->setAccessibleName(QStringLiteral("当前"));
+    m_positionLabel->setAccessibleDescription(QStringLiteral("当前"));
 
     buildStatusBar();
 
@@ -228,6 +230,11 @@ void MainWindow::connectTransport()
     connect(m_knob, &transport::KnobButton::knobPressed, t, &transport::Transport::onKnobPressed);
     connect(m_knob, &transport::KnobButton::knobMoved, t, &transport::Transport::onKnobMoved);
     connect(m_knob, &transport::KnobButton::knobReleased, t, &transport::Transport::onKnobReleased);
+    connect(t, &transport::Transport::positionShown, m_knob, &transport::KnobButton::showPosition);
+    connect(t, &transport::Transport::lengthShown, m_knob, &transport::KnobButton::showLength);
+    connect(m_knob, &transport::KnobButton::seekStepped, t, &transport::Transport::seekBy);
+    connect(m_knob, &transport::KnobButton::seekToRequested, t, &transport::Transport::seekTo);
+    connect(m_knob, &transport::KnobButton::seekToEndRequested, t, &transport::Transport::seekToEnd);
 }
 
 void MainWindow::connectDocument()
@@ -302,6 +309,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         onMainWindowResized();
+    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it.
+    if (watched == m_client && event->type() == QEvent::MouseButtonPress) {
+        const auto *click = static_cast<QMouseEvent *>(event);
+        const QPoint at = click->position().toPoint();
+        if (click->button() == Qt::LeftButton && m_knob->geometry().top() <= at.y()
+            && at.y() <= m_knob->geometry().bottom() && m_groove->geometry().left() <= at.x()
+            && at.x() <= m_groove->geometry().right()) {
+            m_transport->onGrooveClicked(at.x());
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -15,6 +15,7 @@ constexpr int KnobScaleForPosition = 566;
 constexpr int KnobScaleForDrag = 564;
 constexpr int KnobLeftLimit = 6;
 constexpr int KnobRightLimit = 570;
+constexpr int KnobWidth = 20;
 
 // Whole seconds as m:ss: minutes unpadded and without an hour part, seconds always two digits.
 QString formatTimeText(int seconds);
