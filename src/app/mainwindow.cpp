@@ -77,6 +77,7 @@ MainWindow::MainWindow(ProcessState &state, const Services &services, QWidget *p
     m_messagePart->setText(m_document->message());
 
     m_commands->fillMenuBar(menuBar());
+    m_commands->installKeys();
     // Esc closes the window the way the close box does, unless a control (an open list, a dialog) takes it.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
