@@ -138,7 +138,7 @@ void MainWindow::buildControls()
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
-    m_knob->setPicture(common::pngPixmap(QStringLiteral(":/seekbar/knob.png")));
+    m_knob->setPicture(common::pngPixmapForScreen(QStringLiteral(":/seekbar/knob.png")));
     m_knob->setGeometry(6, 56, 20, 12);
     m_knob->setAccessibleName(QStringLiteral("播放进度"));
 
@@ -206,10 +206,11 @@ void MainWindow::buildStatusBar()
     bar->setFont(common::songti9());
     bar->setSizeGripEnabled(true);
     m_messagePart
-        = new StatusPart(common::pngPixmap(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
+        = new StatusPart(common::pngPixmapForScreen(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
     m_messagePart->setObjectName(QStringLiteral("状态条1_0"));
     m_messagePart->setFixedWidth(150);
-    m_pathPart = new StatusPart(common::pngPixmap(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
+    m_pathPart
+        = new StatusPart(common::pngPixmapForScreen(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
     m_pathPart->setObjectName(QStringLiteral("状态条1_1"));
     m_pathPart->setMaximumWidth(1800);
     bar->addWidget(m_messagePart);

@@ -90,11 +90,14 @@ void TestChineseFonts::songtiLooksTheSameUnderEveryLocale()
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        QVERIFY2(out.contains(u"locale exists"_s), qPrintable(locale + u" is not installed (scripts/install-deps --test)"_s));
+        QVERIFY2(out.contains(u"locale exists"_s),
+            qPrintable(locale + u" is not installed (scripts/install-deps --test)"_s));
         for (const QString &serif : {u"宋体"_s, u"SimSun"_s, u"楷体"_s, u"仿宋"_s})
-            QVERIFY2(out.contains(serif + u"=Noto Serif CJK SC"_s, Qt::CaseInsensitive), qPrintable(locale + u": "_s + out));
+            QVERIFY2(
+                out.contains(serif + u"=Noto Serif CJK SC"_s, Qt::CaseInsensitive), qPrintable(locale + u": "_s + out));
         for (const QString &sans : {u"黑体"_s, u"Microsoft YaHei"_s, u"window"_s})
-            QVERIFY2(out.contains(sans + u"=Noto Sans CJK SC"_s, Qt::CaseInsensitive), qPrintable(locale + u": "_s + out));
+            QVERIFY2(
+                out.contains(sans + u"=Noto Sans CJK SC"_s, Qt::CaseInsensitive), qPrintable(locale + u": "_s + out));
         // The text still names the face the typist chose; that is what a saved file records.
         QVERIFY(out.contains(u"requested=宋体"_s));
 
