@@ -219,7 +219,9 @@ Formatting::Formatting(TranscriptEdit &edit, const FormatStrip &strip, QObject *
             connect(
                 formatBox, &FormatComboBox::popupAboutToShow, this, [this] { m_edit.setFocus(Qt::OtherFocusReason); });
     }
+    // The box holds the focus and hands its keys to its line by calling it directly, so both are watched.
     for (QComboBox *box : {m_strip.fontBox, m_strip.sizeBox}) {
+        box->installEventFilter(this);
         if (QLineEdit *line = box->lineEdit())
             line->installEventFilter(this);
     }

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,13 +366,13 @@ void TestMainWindow::keysRunCommandsThatShowNoKey()
     auto *sizeBox = testing::control<QComboBox>(m_window, u"组合框2"_s);
     QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
     QTRY_VERIFY(fontBox->hasFocus());
-    QTest::keyClick(fontBox->lineEdit(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(edit->hasFocus());
     QVERIFY(m_window->isVisible());
     QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(sizeBox->hasFocus());
     QCOMPARE(sizeBox->lineEdit()->selectedText(), sizeBox->currentText());
-    QTest::keyClick(sizeBox->lineEdit(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(edit->hasFocus());
 
     QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
