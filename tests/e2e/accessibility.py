@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real program as a blind typist meets it: keys through xdotool, the window read through AT-SPI.
 
-Usage: accessibility.py <program binary>
+Usage: accessibility.py <program binary>   (run by hand; not yet steady enough for the suite: the first
+Alt+V of a run sometimes reaches the window before its menu bar takes it)
 Starts its own Xvfb, openbox, D-Bus session and accessibility bus and ends them all. Runs on the system
 Python, which has pyatspi (python3-pyatspi). Every wait polls with a generous bound, for a loaded machine.
 """
@@ -129,6 +130,20 @@ def find(root, predicate, depth=0):
     return None
 
 
+def enter_file_name(dialog, path):
+    """Types a path into a file dialog's name field once it has the focus, and confirms it."""
+    import pyatspi
+
+    def focused_field():
+        return find(dialog, lambda o: o.getRole() == pyatspi.ROLE_TEXT
+                    and o.getState().contains(pyatspi.STATE_FOCUSED))
+    field = poll("the file name field taking the focus", focused_field)
+    key("ctrl+a")
+    typed(path)
+    poll("the file name typed", lambda: field.queryText().getText(0, -1) == path)
+    key("Return")
+
+
 def run(binary, workdir, processes):
     import gi
     gi.require_version("Atspi", "2.0")
@@ -151,7 +166,9 @@ def run(binary, workdir, processes):
             pass
 
     listener = Atspi.EventListener.new(on_event)
-    for kind in ("object:property-change:accessible-name", "object:property-change:accessible-value"):
+    kinds = ("object:property-change:accessible-name", "object:property-change:accessible-value",
+             "object:state-changed:focused")
+    for kind in kinds:
         listener.register(kind)
 
     desktop = pyatspi.Registry.getDesktop(0)
@@ -161,9 +178,19 @@ def run(binary, workdir, processes):
     frame = poll("the main window", lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_FRAME))
     window_id = poll("the main window mapped", lambda: subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--name", "Vornel"], capture_output=True, text=True).stdout.split())
-    subprocess.run(["xdotool", "windowactivate", "--sync", window_id[0]], check=False, timeout=BOUND,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    poll("the main window active", lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
+
+    def activate():
+        """After a dialog the window manager may leave the keyboard elsewhere for a moment."""
+        def active():
+            if frame.getState().contains(pyatspi.STATE_ACTIVE):
+                return True
+            subprocess.run(["xdotool", "windowactivate", "--sync", window_id[0]], check=False, timeout=BOUND,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pump(0.5)
+            return False
+        poll("the main window active", active)
+
+    activate()
 
     def by_description(text):
         return find(frame, lambda o: o.getRole() == pyatspi.ROLE_LABEL and o.description == text)
@@ -177,17 +204,25 @@ def run(binary, workdir, processes):
         return int(round(knob.queryValue().currentValue))
 
     # Open the recording from the keyboard: 音频 menu, its first item, the file name typed.
-    def menu_item_shown(name):
-        return find(app, lambda o: o.getRole() == pyatspi.ROLE_MENU_ITEM and o.name == name
-                    and o.getState().contains(pyatspi.STATE_SHOWING))
+    def open_dialog():
+        return find(app, lambda o: o.getRole() == pyatspi.ROLE_DIALOG)
 
-    poll("the 音频 menu open at 打开音频", lambda: key("alt+v") or pump(1.0) or menu_item_shown("打开音频")
-         or key("Escape") or pump(0.5))
+    def focused(name):
+        return any(e[0].endswith("focused") and e[3] and e[2] == name for e in heard)
+
+    # Alt+V may come before the window takes keys; it is pressed again until the menu shows its first item.
+    for attempt in range(6):
+        activate()
+        key("alt+v")
+        deadline = time.monotonic() + 5
+        while not focused("打开音频") and time.monotonic() < deadline:
+            pump(0.2)
+        if focused("打开音频"):
+            break
+    poll("the 音频 menu at 打开音频", lambda: focused("打开音频"))
     key("Return")
-    poll("the open dialog", lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_DIALOG))
-    pump(0.5)
-    typed(media)
-    key("Return")
+    poll("the open dialog", open_dialog)
+    enter_file_name(open_dialog(), media)
     poll("the length label reading 3:20", lambda: length.name == "3:20")
     poll("the position label reading m:ss", lambda: re.fullmatch(r"\d+:\d\d", position.name))
     first = value()
@@ -205,6 +240,7 @@ def run(binary, workdir, processes):
     pump(1.0)
     if value() != paused_at:
         fail("the knob moved while paused")
+    activate()
     # Ctrl+D goes to the font box and Esc back to the text; from there Shift+Tab reaches the knob.
     key("ctrl+d")
     poll("the font box taking the focus", lambda: find(frame, lambda o: o.getState().contains(pyatspi.STATE_FOCUSED)
@@ -250,22 +286,27 @@ def run(binary, workdir, processes):
     if value() != held:
         fail("F4 in the save dialog did not pause playback")
     saved = os.path.join(workdir, "notes.rtf")
-    typed(saved)
-    key("Return")
+    enter_file_name(dialog, saved)
     poll("the transcript saved", lambda: os.path.exists(saved))
     poll("保存成功! announced", lambda: any(e[0].endswith("accessible-name") and e[2] == "保存成功!" for e in heard))
     del dialog
 
+    activate()
     # The colour palette from the keyboard: Tab to the colour button, Space, the swatches named.
     key("Tab")
     poll("the colour button taking the focus",
          lambda: find(frame, lambda o: o.name == "文字颜色" and o.getState().contains(pyatspi.STATE_FOCUSED)))
     key("space")
-    poll("the palette's swatches in the tree", lambda: find(app, lambda o: o.name == "红色"))
+    # The palette is a popup: a screen reader meets its entries as they take the focus, by name.
+    poll("the palette's 自动 taking the focus", lambda: any(e[0].endswith("focused") and e[3] and e[2] == "自动"
+                                                         for e in heard))
+    key("Right")
+    poll("the swatch 黑色 taking the focus", lambda: any(e[0].endswith("focused") and e[3] and e[2] == "黑色"
+                                                      for e in heard))
     key("Escape")
 
-    listener.deregister("object:property-change:accessible-name")
-    listener.deregister("object:property-change:accessible-value")
+    for kind in kinds:
+        listener.deregister(kind)
     app_process.send_signal(signal.SIGTERM)
     try:
         app_process.wait(10)
