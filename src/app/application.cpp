@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "app/chinesefonts.h"
 #include "app/mainwindow.h"
 #include "app/processstate.h"
 #include "app/services.h"
@@ -71,10 +72,12 @@ void preferSimplifiedChineseGlyphs()
 int run(int argc, char **argv)
 {
     preferSimplifiedChineseGlyphs();
+    pinNeutralShapingLanguage();
     QApplication application(argc, argv);
     // libmpv parses numbers with the C library and refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
     initResources();
+    mapChineseFontNames();
     QApplication::setApplicationName(QStringLiteral("vornel-transcriber"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setDesktopFileName(QStringLiteral("example.vornel.transcriber"));

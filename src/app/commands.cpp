@@ -1,11 +1,13 @@
 #include "commands.h"
 
+#include "app/dialogkeys.h"
 #include "app/mainwindow.h"
 #include "common/images.h"
 #include "editor/editcommands.h"
 #include "editor/formatting.h"
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
+#include "transport/gototimewindow.h"
 #include "transport/transport.h"
 
 #include <QAction>
@@ -84,22 +86,35 @@ const Command Commands[] = {
     {"jumpForward", u"快进5秒", Qt::Key_F6, u"快进5秒", ":/toolbar1/13.png", Check::None,
         [](MainWindow &w) { w.transport().jumpForward(); }},
 
-    {"toggleBold", u"粗体", NoKey, u"粗体", ":/toolbar2/0.png", Check::Flips,
+    {"toggleBold", u"粗体", Qt::CTRL | Qt::Key_B, u"粗体", ":/toolbar2/0.png", Check::Flips,
         [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
-    {"toggleItalic", u"斜体", NoKey, u"斜体", ":/toolbar2/1.png", Check::Flips,
+    {"toggleItalic", u"斜体", Qt::CTRL | Qt::Key_I, u"斜体", ":/toolbar2/1.png", Check::Flips,
         [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
-    {"toggleUnderline", u"下划线", NoKey, u"下划线", ":/toolbar2/2.png", Check::Flips,
+    {"toggleUnderline", u"下划线", Qt::CTRL | Qt::Key_U, u"下划线", ":/toolbar2/2.png", Check::Flips,
         [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
-    {"openDateTimeWindow", u"插入日期时间", NoKey, u"插入日期时间", ":/toolbar2/3.png", Check::None,
+    {"openDateTimeWindow", u"插入日期时间", Qt::CTRL | Qt::SHIFT | Qt::Key_D, u"插入日期时间", ":/toolbar2/3.png", Check::None,
         [](MainWindow &w) { w.openDateTimeWindow(); }},
-    {"toggleAlwaysOnTop", u"总在最前", NoKey, u"总在最前", ":/toolbar2/7.png", Check::Flips,
+    {"toggleAlwaysOnTop", u"总在最前", Qt::CTRL | Qt::Key_T, u"总在最前", ":/toolbar2/7.png", Check::Flips,
         [](MainWindow &w) { w.toggleAlwaysOnTop(); }},
 
     {"openVersionWindow", u"检查新版本", NoKey, nullptr, nullptr, Check::None,
         [](MainWindow &w) { w.openVersionWindow(); }},
     {"openHelpWindow", u"帮助文档", NoKey, u"帮助", ":/toolbar2/6.png", Check::None,
         [](MainWindow &w) { w.openHelpWindow(); }},
+
+    // Keys without a menu item or a button. F7 is its own action, so that the menu item shows no key.
+    {"insertPositionByKey", u"插入当前时间秒数", Qt::Key_F7, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.editor().pasteText(w.transport().positionInsertion()); }},
+    {"openGoToTimeWindow", u"跳转到时间", Qt::CTRL | Qt::Key_G, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { transport::goToTimeFromWindow(w.transport(), &w); }},
+    {"focusFontBox", u"字体", Qt::CTRL | Qt::Key_D, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.formatting().focusFontBox(); }},
+    {"focusSizeBox", u"字号", Qt::CTRL | Qt::SHIFT | Qt::Key_P, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.formatting().focusSizeBox(); }},
 };
+
+// The transport's keys and F7 also act while another window of the program is in front.
+const char *const KeysFromDialogs[] = {"togglePlayPause", "jumpBack", "jumpForward", "insertPositionByKey"};
 
 struct Menu
 {
@@ -230,6 +245,19 @@ void CommandTable::runFormatToolbarButton(int index)
 {
     if (QAction *button = formatToolbarButton(index); button && !button->isSeparator())
         run(button);
+}
+
+void CommandTable::installKeys()
+{
+    // A key works only through an action in the window; the menus and toolbars hold the others.
+    for (QAction *a : std::as_const(m_actions)) {
+        if (!a->shortcut().isEmpty() && a->associatedObjects().isEmpty())
+            m_window.addAction(a);
+    }
+    QList<QAction *> relayed;
+    for (const char *name : KeysFromDialogs)
+        relayed.append(action(QString::fromLatin1(name)));
+    new DialogKeyRelay(m_window, relayed);
 }
 
 void CommandTable::showPlaying(bool playing)

@@ -37,6 +37,10 @@ public:
     void runMainToolbarButton(int index);
     void runFormatToolbarButton(int index);
 
+    // Gives the window the keys of commands that are in no menu or toolbar, and lets the transport's keys act
+    // from the program's other windows. Once the menus and toolbars are filled.
+    void installKeys();
+
     // 播放 checked while playing, 暂停 while paused.
     void showPlaying(bool playing);
 

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -76,6 +77,7 @@ MainWindow::MainWindow(ProcessState &state, const Services &services, QWidget *p
     m_messagePart->setText(m_document->message());
 
     m_commands->fillMenuBar(menuBar());
+    m_commands->installKeys();
     // Esc closes the window the way the close box does, unless a control (an open list, a dialog) takes it.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
@@ -131,22 +133,23 @@ void MainWindow::buildControls()
     m_link->hide();
 
     m_lengthLabel = timeLabel(QStringLiteral("总长标签"), QRect(489, 3, 50, 20), m_client);
-    m_lengthLabel->setAccessibleName(QStringLiteral("总长"));
+    // A label's accessible name is its text; a screen reader reads the length and says what it is.
+    m_lengthLabel->setAccessibleDescription(QStringLiteral("总长"));
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
-    m_knob->setPicture(common::pngPixmap(QStringLiteral(":/seekbar/knob.png")));
+    m_knob->setPicture(common::pngPixmapForScreen(QStringLiteral(":/seekbar/knob.png")));
     m_knob->setGeometry(6, 56, 20, 12);
     m_knob->setAccessibleName(QStringLiteral("播放进度"));
 
-    auto *groove = new QLabel(m_client);
-    groove->setObjectName(QStringLiteral("画板1"));
-    groove->setPixmap(common::pngPixmap(QStringLiteral(":/seekbar/groove.png")));
-    groove->setScaledContents(true);
-    groove->setGeometry(6, 60, 580, 4);
+    m_groove = new QLabel(m_client);
+    m_groove->setObjectName(QStringLiteral("画板1"));
+    m_groove->setPixmap(common::pngPixmap(QStringLiteral(":/seekbar/groove.png")));
+    m_groove->setScaledContents(true);
+    m_groove->setGeometry(6, 60, 580, 4);
 
     m_positionLabel = timeLabel(QStringLiteral("当前标签"), QRect(400, 3, 50, 20), m_client);
-    m_positionLabel->setAccessibleName(QStringLiteral("当前"));
+    m_positionLabel->setAccessibleDescription(QStringLiteral("当前"));
 
     buildStatusBar();
 
@@ -203,10 +206,11 @@ void MainWindow::buildStatusBar()
     bar->setFont(common::songti9());
     bar->setSizeGripEnabled(true);
     m_messagePart
-        = new StatusPart(common::pngPixmap(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
+        = new StatusPart(common::pngPixmapForScreen(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
     m_messagePart->setObjectName(QStringLiteral("状态条1_0"));
     m_messagePart->setFixedWidth(150);
-    m_pathPart = new StatusPart(common::pngPixmap(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
+    m_pathPart
+        = new StatusPart(common::pngPixmapForScreen(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
     m_pathPart->setObjectName(QStringLiteral("状态条1_1"));
     m_pathPart->setMaximumWidth(1800);
     bar->addWidget(m_messagePart);
@@ -228,6 +232,11 @@ void MainWindow::connectTransport()
     connect(m_knob, &transport::KnobButton::knobPressed, t, &transport::Transport::onKnobPressed);
     connect(m_knob, &transport::KnobButton::knobMoved, t, &transport::Transport::onKnobMoved);
     connect(m_knob, &transport::KnobButton::knobReleased, t, &transport::Transport::onKnobReleased);
+    connect(t, &transport::Transport::positionShown, m_knob, &transport::KnobButton::showPosition);
+    connect(t, &transport::Transport::lengthShown, m_knob, &transport::KnobButton::showLength);
+    connect(m_knob, &transport::KnobButton::seekStepped, t, &transport::Transport::seekBy);
+    connect(m_knob, &transport::KnobButton::seekToRequested, t, &transport::Transport::seekTo);
+    connect(m_knob, &transport::KnobButton::seekToEndRequested, t, &transport::Transport::seekToEnd);
 }
 
 void MainWindow::connectDocument()
@@ -302,6 +311,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         onMainWindowResized();
+    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it.
+    if (watched == m_client && event->type() == QEvent::MouseButtonPress) {
+        const auto *click = static_cast<QMouseEvent *>(event);
+        const QPoint at = click->position().toPoint();
+        if (click->button() == Qt::LeftButton && m_knob->geometry().top() <= at.y()
+            && at.y() <= m_knob->geometry().bottom() && m_groove->geometry().left() <= at.x()
+            && at.x() <= m_groove->geometry().right()) {
+            m_transport->onGrooveClicked(at.x());
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

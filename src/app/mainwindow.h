@@ -84,6 +84,7 @@ private:
     QLabel *m_positionLabel = nullptr;
     QLabel *m_lengthLabel = nullptr;
     transport::KnobButton *m_knob = nullptr;
+    QLabel *m_groove = nullptr;
     QLabel *m_link = nullptr;
     QWidget *m_statusBar = nullptr;
     StatusPart *m_messagePart = nullptr;

@@ -1,5 +1,7 @@
 #include "common/images.h"
 
+#include <QFile>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QImageReader>
 
@@ -50,8 +52,13 @@ private:
     {
         if (!m_icon) {
             m_icon.emplace();
-            for (const QString &path : std::as_const(m_paths))
+            for (const QString &path : std::as_const(m_paths)) {
                 m_icon->addPixmap(pngPixmap(path));
+                // The icon picks the larger one on a screen of twice the density, and scales it for 1.5.
+                const QString twice = doubleDensityPath(path);
+                if (QFile::exists(twice))
+                    m_icon->addPixmap(pngPixmap(twice));
+            }
         }
         return *m_icon;
     }
@@ -61,6 +68,21 @@ private:
 };
 
 } // namespace
+
+QString doubleDensityPath(const QString &path)
+{
+    return path.endsWith(QLatin1String(".png")) ? path.chopped(4) + QLatin1String("@2x.png") : QString();
+}
+
+QPixmap pngPixmapForScreen(const QString &path)
+{
+    const QString twice = doubleDensityPath(path);
+    if (!(qApp->devicePixelRatio() > 1.0) || !QFile::exists(twice))
+        return pngPixmap(path);
+    QPixmap pixmap = pngPixmap(twice);
+    pixmap.setDevicePixelRatio(2.0);
+    return pixmap;
+}
 
 QPixmap pngPixmap(const QString &path)
 {

@@ -11,6 +11,10 @@ namespace common {
 // installed (SVG, JPEG, GIF...) with their libraries, a few milliseconds at start-up for nothing.
 // A null pixmap when the image cannot be read.
 QPixmap pngPixmap(const QString &path);
+// The image drawn at twice the size ("name@2x.png") when a screen is of higher density and it exists.
+QPixmap pngPixmapForScreen(const QString &path);
+// "name@2x.png" for "name.png".
+QString doubleDensityPath(const QString &path);
 
 // An icon of one or more PNG sizes, read when it is first drawn, as Qt's icons from files are.
 QIcon pngIcon(const QStringList &paths);

@@ -3,6 +3,7 @@
 #include "editor/charformat.h"
 #include "editor/formatting.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -74,8 +75,16 @@ protected:
         case Qt::Key_Up: focusNextPrevChild(false); return;
         case Qt::Key_Right:
         case Qt::Key_Down: focusNextPrevChild(true); return;
-        default: QFrame::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto *button = qobject_cast<QAbstractButton *>(focusWidget())) {
+                button->click();
+                return;
+            }
+            break;
+        default: break;
         }
+        QFrame::keyPressEvent(event);
     }
 };
 
@@ -189,6 +198,17 @@ void ColorPicker::showPalette()
     popup->show();
     if (QWidget *first = popup->findChild<QWidget *>(QStringLiteral("自动")))
         first->setFocus(Qt::PopupFocusReason);
+}
+
+void ColorPicker::keyPressEvent(QKeyEvent *event)
+{
+    // Space clicks any button; Enter and the arrow down also drop the palette down, as in a list box.
+    const bool plain = (event->modifiers() & ~(Qt::KeypadModifier | Qt::AltModifier)) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Down)) {
+        showPalette();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }
 
 void ColorPicker::paintEvent(QPaintEvent *event)

@@ -219,6 +219,12 @@ Formatting::Formatting(TranscriptEdit &edit, const FormatStrip &strip, QObject *
             connect(
                 formatBox, &FormatComboBox::popupAboutToShow, this, [this] { m_edit.setFocus(Qt::OtherFocusReason); });
     }
+    // The box holds the focus and hands its keys to its line by calling it directly, so both are watched.
+    for (QComboBox *box : {m_strip.fontBox, m_strip.sizeBox}) {
+        box->installEventFilter(this);
+        if (QLineEdit *line = box->lineEdit())
+            line->installEventFilter(this);
+    }
     connect(m_strip.colorPicker, &ColorPicker::colorChosen, this, &Formatting::applyFormatToSelection);
     connect(&m_edit, &QTextEdit::selectionChanged, this, &Formatting::syncFormatFromSelection);
     connect(&m_edit, &QTextEdit::cursorPositionChanged, this, &Formatting::syncFormatFromSelection);
@@ -283,6 +289,44 @@ void Formatting::syncFormatFromSelection()
     strip.bold->setChecked(f.effects & EffectBold);
     strip.italic->setChecked(f.effects & EffectItalic);
     strip.underline->setChecked(f.effects & EffectUnderline);
+}
+
+namespace {
+
+void focusBox(QComboBox *box)
+{
+    box->setFocus(Qt::ShortcutFocusReason);
+    if (QLineEdit *line = box->lineEdit())
+        line->selectAll();
+}
+
+} // namespace
+
+void Formatting::focusFontBox()
+{
+    focusBox(m_strip.fontBox);
+}
+
+void Formatting::focusSizeBox()
+{
+    focusBox(m_strip.sizeBox);
+}
+
+bool Formatting::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc in a box goes back to the text, the box showing the text's format again, instead of closing the window.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                syncFormatFromSelection();
+                m_edit.setFocus(Qt::OtherFocusReason);
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool keepEscapeInPopup(QEvent *event)

@@ -61,6 +61,12 @@ public slots:
     void initFormatting();
     void applyFormatToSelection();
     void syncFormatFromSelection();
+    // Puts the focus in a box with its text selected, for a name or size typed and confirmed with Enter.
+    void focusFontBox();
+    void focusSizeBox();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TranscriptEdit &m_edit;

@@ -1,5 +1,9 @@
 #include "knobbutton.h"
 
+#include "transport/timetext.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,9 +13,60 @@
 
 namespace transport {
 
+namespace {
+
+class KnobAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit KnobAccessible(KnobButton *knob)
+        : QAccessibleWidget(knob, QAccessible::Slider)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return knob()->spokenText();
+        if (t == QAccessible::Value)
+            return knob()->spokenText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return knob()->positionSeconds(); }
+    // A screen reader sets the value the way the keys do: a seek, which then moves the knob.
+    void setCurrentValue(const QVariant &value) override { emit knob()->seekToRequested(value.toInt() * 1000); }
+    QVariant maximumValue() const override { return knob()->lengthSeconds(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return KnobButton::StepMs / 1000; }
+
+private:
+    KnobButton *knob() const { return static_cast<KnobButton *>(widget()); }
+};
+
+QAccessibleInterface *knobAccessibleFactory(const QString &, QObject *object)
+{
+    if (auto *knob = qobject_cast<KnobButton *>(object))
+        return new KnobAccessible(knob);
+    return nullptr;
+}
+
+} // namespace
+
 KnobButton::KnobButton(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&knobAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -70,7 +125,51 @@ void KnobButton::mouseReleaseEvent(QMouseEvent *event)
 
 void KnobButton::keyPressEvent(QKeyEvent *event)
 {
-    QWidget::keyPressEvent(event);
+    // Keypad keys arrive with the keypad modifier; any other modifier leaves the key to the window.
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: emit seekStepped(-StepMs); break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: emit seekStepped(StepMs); break;
+    case Qt::Key_PageDown: emit seekStepped(-PageMs); break;
+    case Qt::Key_PageUp: emit seekStepped(PageMs); break;
+    case Qt::Key_Home: emit seekToRequested(0); break;
+    case Qt::Key_End: emit seekToEndRequested(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+QString KnobButton::spokenText() const
+{
+    const QString position = m_positionText.isEmpty() ? formatTimeText(0) : m_positionText;
+    const QString length = m_lengthText.isEmpty() ? formatTimeText(0) : m_lengthText;
+    return QStringLiteral("当前 %1，总长 %2").arg(position, length);
+}
+
+void KnobButton::showPosition(const QString &text)
+{
+    m_positionText = text;
+    const int seconds = parseTimeText(text).value_or(0) / 1000;
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    if (seconds == m_positionSeconds)
+        return;
+    m_positionSeconds = seconds;
+    QAccessibleValueChangeEvent changed(this, seconds);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void KnobButton::showLength(const QString &text)
+{
+    m_lengthText = text;
+    m_lengthSeconds = parseTimeText(text).value_or(0) / 1000;
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
 }
 
 } // namespace transport

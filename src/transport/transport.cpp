@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <climits>
+
 namespace transport {
 
 Transport::Transport(TransportState &state, MediaPlayer &player, common::Dialogs &dialogs, QObject *parent)
@@ -155,6 +157,25 @@ void Transport::seekTo(int positionMs)
     m_player.play(target);
     startTimer();
     onPositionTimer();
+}
+
+void Transport::seekBy(int deltaMs)
+{
+    if (m_state.mediaLoaded != 1)
+        return;
+    const qint64 from = m_state.playing == 1 ? qMax(0, m_player.getPositionMs()) : m_state.savedPositionMs;
+    seekTo(int(qBound<qint64>(0, from + deltaMs, qint64(INT_MAX))));
+}
+
+void Transport::seekToEnd()
+{
+    seekTo(m_state.lengthSeconds * 1000);
+}
+
+void Transport::onGrooveClicked(int x)
+{
+    const int left = qBound(KnobLeftLimit, x - KnobWidth / 2, KnobRightLimit);
+    seekTo(secondsForKnobLeft(left, m_state.lengthSeconds) * 1000);
 }
 
 void Transport::onPositionTimer()

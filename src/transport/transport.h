@@ -58,6 +58,11 @@ public slots:
     // Goes to a position the way a drag of the knob does: while playing, playback continues from there; while
     // paused, it becomes the resume point. Kept within the recording; nothing happens before a file is open.
     void seekTo(int positionMs);
+    // Seeks from where playback is, or from the resume point while paused.
+    void seekBy(int deltaMs);
+    void seekToEnd();
+    // A click at x (in the window's client area) on the groove: the knob's middle goes under the pointer.
+    void onGrooveClicked(int x);
 
 signals:
     void positionShown(const QString &text);

@@ -2,16 +2,21 @@
 #include "app/skin.h"
 #include "editor/transcriptedit.h"
 #include "support/scripteddialogs.h"
+#include "support/testhelpers.h"
 #include "support/windowfixture.h"
+#include "transport/gototimewindow.h"
 #include "transport/knobbutton.h"
 #include "transport/timetext.h"
 #include "transport/transport.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -45,6 +50,9 @@ private slots:
     void transportShowsInTheWindow();
     void toolbarIndicesRunTheirButtons();
     void insertPositionPutsTheLabelIntoTheText();
+    void keysRunCommandsThatShowNoKey();
+    void transportKeysActWhileADialogIsOpen();
+    void goToTimeWindowGoesThere();
 
 private:
     testing::WindowFixture m_fixture;
@@ -267,6 +275,19 @@ void TestMainWindow::transportShowsInTheWindow()
     QTest::mouseMove(knob, QPoint(12, 6));
     QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, QPoint(12, 6));
     QCOMPARE(knob->x(), transport::knobLeftForPosition(60000, 120) + 1);
+
+    // A screen reader reads the labels' times, and the knob is a slider at the shown second.
+    for (const QString &name : {u"当前标签"_s, u"总长标签"_s}) {
+        auto *label = testing::control<QLabel>(m_window, name);
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(knob)->valueInterface()->currentValue().toInt(), 60);
+
+    // A click on the groove beside the knob puts the knob's middle there: paused, as the resume point.
+    auto *groove = testing::control<QLabel>(m_window, u"画板1"_s);
+    QTest::mouseClick(groove, Qt::LeftButton, Qt::NoModifier, QPoint(294, 2));
+    QCOMPARE(m_state->transport.savedPositionMs, transport::secondsForKnobLeft(290, 120) * 1000);
+    QCOMPARE(knob->x(), transport::knobLeftForPosition(m_state->transport.savedPositionMs, 120));
 }
 
 void TestMainWindow::toolbarIndicesRunTheirButtons()
@@ -326,6 +347,116 @@ void TestMainWindow::insertPositionPutsTheLabelIntoTheText()
     QCOMPARE(kept->html(), u"<b>主持人</b>"_s);
     m_window->editor().undo();
     QCOMPARE(m_window->editor().toPlainText(), u"【】"_s);
+}
+
+void TestMainWindow::keysRunCommandsThatShowNoKey()
+{
+    testing::FakePlayer *player = m_fixture.player();
+    m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
+    testing::triggerAction(m_window, u"openMedia"_s);
+    player->positionMs = 61000;
+    m_window->transport().onPositionTimer();
+    editor::TranscriptEdit *edit = &m_window->editor();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+
+    QTest::keyClick(edit, Qt::Key_F7);
+    QCOMPARE(edit->toPlainText(), u"【1:01】"_s);
+    QCOMPARE(testing::menuItem(m_window, u"插入当前时间秒数"_s)->shortcut(), QKeySequence());
+
+    // Ctrl+B works as the button does: on the selection, and the button shows it.
+    testing::select(edit, 0, 3);
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(m_window->commands().action(u"toggleBold"_s)->isChecked());
+    QTextCursor c = edit->textCursor();
+    c.setPosition(1);
+    QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
+    testing::select(edit, 0, 3);
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!m_window->commands().action(u"toggleBold"_s)->isChecked());
+    QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(m_window->commands().action(u"toggleItalic"_s)->isChecked());
+    QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(m_window->commands().action(u"toggleUnderline"_s)->isChecked());
+
+    // The boxes take the focus from their keys, and Esc gives it back without closing the window.
+    auto *fontBox = testing::control<QComboBox>(m_window, u"组合框1"_s);
+    auto *sizeBox = testing::control<QComboBox>(m_window, u"组合框2"_s);
+    QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
+    QTRY_VERIFY(fontBox->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(edit->hasFocus());
+    QVERIFY(m_window->isVisible());
+    QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(sizeBox->hasFocus());
+    QCOMPARE(sizeBox->lineEdit()->selectedText(), sizeBox->currentText());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(edit->hasFocus());
+
+    QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(m_window->commands().action(u"toggleAlwaysOnTop"_s)->isChecked());
+    QCOMPARE(edit->toPlainText(), u"【1:01】"_s);
+}
+
+void TestMainWindow::transportKeysActWhileADialogIsOpen()
+{
+    testing::FakePlayer *player = m_fixture.player();
+    m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
+    testing::triggerAction(m_window, u"openMedia"_s);
+    player->positionMs = 30000;
+    m_window->transport().onPositionTimer();
+
+    bool checked = false;
+    auto poll = testing::whenModalOpens([&](QWidget *dialog) {
+        QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QTest::keyClick(focus, Qt::Key_F4);
+        QCOMPARE(m_state->transport.playing, 0);
+        QTest::keyClick(focus, Qt::Key_F5);
+        QCOMPARE(m_state->transport.savedPositionMs, 25000);
+        QTest::keyClick(focus, Qt::Key_F6);
+        QTest::keyClick(focus, Qt::Key_F6);
+        QCOMPARE(m_state->transport.savedPositionMs, 35000);
+        QTest::keyClick(focus, Qt::Key_F7);
+        QCOMPARE(m_window->editor().toPlainText(), u"【0:35】"_s);
+        QTest::keyClick(focus, Qt::Key_F4);
+        QCOMPARE(player->lastPlayed(), 35000);
+        checked = true;
+    });
+    testing::triggerAction(m_window, u"openHelpWindow"_s);
+    QVERIFY(checked);
+}
+
+void TestMainWindow::goToTimeWindowGoesThere()
+{
+    testing::FakePlayer *player = m_fixture.player();
+    player->lengthAfterOpen = 4000;
+    m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
+    testing::triggerAction(m_window, u"openMedia"_s);
+    player->positionMs = 5000;
+    m_window->transport().onPositionTimer();
+
+    bool checked = false;
+    auto poll = testing::whenModalOpens([&](QWidget *dialog) {
+        auto *window = qobject_cast<transport::GoToTimeWindow *>(dialog);
+        QVERIFY(window);
+        QLineEdit *line = window->timeEdit();
+        QCOMPARE(line->text(), u"0:05"_s);
+        QCOMPARE(line->selectedText(), u"0:05"_s);
+        QTest::keyClicks(line, u"1:5"_s);
+        QTest::keyClick(line, Qt::Key_Return);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->hint()->isVisibleTo(window));
+        QCOMPARE(line->selectedText(), u"1:5"_s);
+        QTest::keyClicks(line, u"1:02:03"_s);
+        QTest::keyClick(line, Qt::Key_Return);
+        QVERIFY(!window->isVisible());
+        checked = true;
+    });
+    QTest::keyClick(&m_window->editor(), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(checked);
+    QCOMPARE(player->lastPlayed(), 3723000);
+    QCOMPARE(m_state->transport.playing, 1);
 }
 
 QTEST_MAIN(TestMainWindow)

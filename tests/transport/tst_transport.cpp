@@ -4,6 +4,7 @@
 #include "transport/timetext.h"
 #include "transport/transport.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,8 @@ private slots:
 
     void formatsTimeText_data();
     void formatsTimeText();
+    void parsesTimeText_data();
+    void parsesTimeText();
     void placesKnobForPosition_data();
     void placesKnobForPosition();
     void knobEdgeToSeconds_data();
@@ -55,6 +58,11 @@ private slots:
     void pressWithoutFileStopsTheTimerForGood();
     void clickWithoutDragKeepsThePlace();
     void knobReportsAreSixteenBitRelativeToTheKnob();
+    void keysOnTheKnobSeekLikeADrag_data();
+    void keysOnTheKnobSeekLikeADrag();
+    void grooveClickPutsTheKnobMiddleThere_data();
+    void grooveClickPutsTheKnobMiddleThere();
+    void knobIsASliderToAssistiveTechnology();
 
     void insertsTheShownPosition();
     void signalsReportOnlyChanges();
@@ -145,6 +153,46 @@ void TestTransport::formatsTimeText()
     QCOMPARE(transport::positionText(positionMs), expected);
     if (positionMs >= 0 && positionMs % 1000 == 0)
         QCOMPARE(transport::formatTimeText(positionMs / 1000), expected);
+}
+
+void TestTransport::parsesTimeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expectedMs");
+    const int none = -1;
+    QTest::newRow("m:ss") << u"1:05"_s << 65000;
+    QTest::newRow("mm:ss") << u"12:34"_s << 754000;
+    QTest::newRow("zero") << u"0:00"_s << 0;
+    QTest::newRow("minutes past an hour without an hour part, as the label shows them") << u"62:05"_s << 3725000;
+    QTest::newRow("minutes with a leading zero") << u"05:09"_s << 309000;
+    QTest::newRow("h:mm:ss") << u"1:02:03"_s << 3723000;
+    QTest::newRow("hours with two digits") << u"10:00:00"_s << 36000000;
+    QTest::newRow("surrounding spaces") << u"  3:07 "_s << 187000;
+    QTest::newRow("the full-width colon of a Chinese input method") << u"3：07"_s << 187000;
+    QTest::newRow("the largest time an int of milliseconds holds") << u"596:31:23"_s << 2147483000;
+    QTest::newRow("one second past it") << u"596:31:24"_s << none;
+    QTest::newRow("minutes too large for any int") << u"99999999999:00"_s << none;
+    QTest::newRow("seconds of one digit") << u"1:5"_s << none;
+    QTest::newRow("seconds of three digits") << u"1:050"_s << none;
+    QTest::newRow("seconds past 59") << u"1:60"_s << none;
+    QTest::newRow("minutes past 59 under an hour") << u"1:60:00"_s << none;
+    QTest::newRow("minutes of one digit under an hour") << u"1:2:03"_s << none;
+    QTest::newRow("no minutes") << u":05"_s << none;
+    QTest::newRow("seconds alone") << u"45"_s << none;
+    QTest::newRow("four parts") << u"1:00:00:00"_s << none;
+    QTest::newRow("a sign") << u"-1:00"_s << none;
+    QTest::newRow("full-width digits") << u"１:００"_s << none;
+    QTest::newRow("a space inside") << u"1: 05"_s << none;
+    QTest::newRow("a decimal fraction") << u"1:05.5"_s << none;
+    QTest::newRow("empty") << QString() << none;
+}
+
+void TestTransport::parsesTimeText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expectedMs);
+    const std::optional<int> ms = transport::parseTimeText(text);
+    QCOMPARE(ms.value_or(-1), expectedMs);
 }
 
 void TestTransport::placesKnobForPosition_data()
@@ -544,6 +592,119 @@ void TestTransport::knobReportsAreSixteenBitRelativeToTheKnob()
     QCOMPARE(moved.at(0).at(0).toInt(), 65536 - 50);
     QCOMPARE(moved.at(1).at(0).toInt(), 12);
     QCOMPARE(released.size(), 1);
+}
+
+void TestTransport::keysOnTheKnobSeekLikeADrag_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("fromMs");
+    QTest::addColumn<int>("reached");
+    const int none = Qt::NoModifier;
+    QTest::newRow("Right while playing goes a second on") << int(Qt::Key_Right) << none << true << 10500 << 11500;
+    QTest::newRow("Up does the same") << int(Qt::Key_Up) << none << false << 10000 << 11000;
+    QTest::newRow("Left while paused moves the resume point back")
+        << int(Qt::Key_Left) << none << false << 10000 << 9000;
+    QTest::newRow("Down does the same") << int(Qt::Key_Down) << none << true << 10000 << 9000;
+    QTest::newRow("PgUp goes thirty seconds on") << int(Qt::Key_PageUp) << none << true << 10000 << 40000;
+    QTest::newRow("PgDn near the start stops at the start") << int(Qt::Key_PageDown) << none << false << 10000 << 0;
+    QTest::newRow("PgUp near the end stops at the end") << int(Qt::Key_PageUp) << none << true << 100000 << 120000;
+    QTest::newRow("Home goes to the start") << int(Qt::Key_Home) << none << true << 61000 << 0;
+    QTest::newRow("End while paused makes the end the resume point")
+        << int(Qt::Key_End) << none << false << 1000 << 120000;
+    QTest::newRow("keypad Right counts as Right")
+        << int(Qt::Key_Right) << int(Qt::KeypadModifier) << false << 10000 << 11000;
+    QTest::newRow("Ctrl+Right is left to the window")
+        << int(Qt::Key_Right) << int(Qt::ControlModifier) << false << 10000 << 10000;
+}
+
+void TestTransport::keysOnTheKnobSeekLikeADrag()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, playing);
+    QFETCH(int, fromMs);
+    QFETCH(int, reached);
+    transport::KnobButton knob;
+    connect(&knob, &transport::KnobButton::seekStepped, m_transport.get(), &transport::Transport::seekBy);
+    connect(&knob, &transport::KnobButton::seekToRequested, m_transport.get(), &transport::Transport::seekTo);
+    connect(&knob, &transport::KnobButton::seekToEndRequested, m_transport.get(), &transport::Transport::seekToEnd);
+
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    m_player->positionMs = fromMs;
+    if (!playing)
+        pause();
+    m_player->clearCalls();
+    QTest::keyClick(&knob, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_state->playing, playing ? 1 : 0);
+    if (reached == fromMs) {
+        QVERIFY(m_player->calls.isEmpty());
+        return;
+    }
+    QCOMPARE(m_state->savedPositionMs, reached);
+    QCOMPARE(label(), transport::positionText(reached));
+    if (playing) {
+        QCOMPARE(m_player->playedPositions(), QList<int>{reached});
+        QVERIFY(timerRuns());
+    } else {
+        QVERIFY(m_player->calls.isEmpty());
+        QVERIFY(!timerRuns());
+    }
+}
+
+void TestTransport::grooveClickPutsTheKnobMiddleThere_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("reached");
+    // With a length of 564 s each pixel of knob travel is one second; the knob is 20 pixels wide.
+    QTest::newRow("the knob's middle at the start") << true << 16 << 0;
+    QTest::newRow("left of where the middle can go") << false << 6 << 0;
+    QTest::newRow("half way while playing") << true << 300 << 284000;
+    QTest::newRow("half way while paused") << false << 300 << 284000;
+    QTest::newRow("the far end") << true << 585 << 564000;
+}
+
+void TestTransport::grooveClickPutsTheKnobMiddleThere()
+{
+    QFETCH(bool, playing);
+    QFETCH(int, x);
+    QFETCH(int, reached);
+    openRecording(u"/tmp/a.mp3"_s, 564);
+    m_player->positionMs = 100000;
+    if (!playing)
+        pause();
+    m_player->clearCalls();
+    m_transport->onGrooveClicked(x);
+    QCOMPARE(m_state->savedPositionMs, reached);
+    QCOMPARE(m_player->calls.isEmpty(), !playing);
+    if (playing)
+        QCOMPARE(m_player->lastPlayed(), reached);
+}
+
+void TestTransport::knobIsASliderToAssistiveTechnology()
+{
+    transport::KnobButton knob;
+    knob.setAccessibleName(u"播放进度"_s);
+    knob.showLength(u"62:05"_s);
+    knob.showPosition(u"1:05"_s);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&knob);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::Slider);
+    QCOMPARE(a->text(QAccessible::Name), u"播放进度"_s);
+    QCOMPARE(a->text(QAccessible::Description), u"当前 1:05，总长 62:05"_s);
+    QAccessibleValueInterface *value = a->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 65);
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), 3725);
+    // The value-change events only go out to a running screen reader; tests/e2e listens for them.
+
+    QSignalSpy seek(&knob, &transport::KnobButton::seekToRequested);
+    value->setCurrentValue(30);
+    QCOMPARE(seek.size(), 1);
+    QCOMPARE(seek.at(0).at(0).toInt(), 30000);
 }
 
 void TestTransport::insertsTheShownPosition()

@@ -618,10 +618,11 @@ void drawStatusMessage(QPainter &p)
 
 // ---- seek bar ----------------------------------------------------------------------------------
 
-QImage drawKnob()
+QImage drawKnob(int scale)
 {
-    QImage image = blank(20, 12);
+    QImage image = blank(20 * scale, 12 * scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pill(0.5, 0.5, 19, 11);
     p.setPen(QPen(rgb(0x3f6390), 1));
@@ -811,12 +812,27 @@ QImage drawAppIconSmall(int size)
     return image;
 }
 
+// The drop-down arrow of the font and size boxes: 7 x 4, drawn pixel by pixel at each scale.
+QImage drawDownArrow(int scale)
+{
+    QImage image = blank(7 * scale, 4 * scale);
+    QPainter p(&image);
+    const int rows = 4 * scale;
+    for (int row = 0; row < rows; ++row) {
+        const int inset = row * 7 * scale / (2 * rows);
+        fill(p, inset, row, 7 * scale - 2 * inset, 1, kInk);
+    }
+    return image;
+}
+
 // ---- output ------------------------------------------------------------------------------------
 
-QImage draw16x15(const std::function<void(QPainter &)> &fn)
+// scale 2 gives the @2x image for high-density screens: the same drawing on a grid of half pixels.
+QImage draw16x15(const std::function<void(QPainter &)> &fn, int scale = 1)
 {
-    QImage image = blank(16, 15);
+    QImage image = blank(16 * scale, 15 * scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     fn(p);
     return image;
@@ -908,16 +924,30 @@ int main(int argc, char **argv)
         drawPin,
     };
     std::vector<Entry> small;
-    for (size_t i = 0; i < bar1.size(); ++i)
-        small.push_back({QStringLiteral("toolbar1/%1.png").arg(int(i), 2, 10, QLatin1Char('0')), draw16x15(bar1[i])});
-    for (size_t i = 0; i < bar2.size(); ++i)
-        small.push_back({QStringLiteral("toolbar2/%1.png").arg(int(i)), draw16x15(bar2[i])});
-    small.push_back({QStringLiteral("status/0.png"), draw16x15(drawStatusPath)});
-    small.push_back({QStringLiteral("status/1.png"), draw16x15(drawStatusMessage)});
-    for (const Entry &e : small)
-        ok = save(e.image, dir.filePath(e.path)) && ok;
+    std::vector<std::function<void(QPainter &)>> drawers;
+    for (size_t i = 0; i < bar1.size(); ++i) {
+        small.push_back({QStringLiteral("toolbar1/%1").arg(int(i), 2, 10, QLatin1Char('0')), draw16x15(bar1[i])});
+        drawers.push_back(bar1[i]);
+    }
+    for (size_t i = 0; i < bar2.size(); ++i) {
+        small.push_back({QStringLiteral("toolbar2/%1").arg(int(i)), draw16x15(bar2[i])});
+        drawers.push_back(bar2[i]);
+    }
+    small.push_back({QStringLiteral("status/0"), draw16x15(drawStatusPath)});
+    drawers.push_back(drawStatusPath);
+    small.push_back({QStringLiteral("status/1"), draw16x15(drawStatusMessage)});
+    drawers.push_back(drawStatusMessage);
+    small.push_back({QStringLiteral("look/down-arrow"), drawDownArrow(1)});
+    drawers.push_back(nullptr);
+    for (size_t i = 0; i < small.size(); ++i) {
+        ok = save(small[i].image, dir.filePath(small[i].path + QStringLiteral(".png"))) && ok;
+        const QImage twice = drawers[i] ? draw16x15(drawers[i], 2) : drawDownArrow(2);
+        ok = save(twice, dir.filePath(small[i].path + QStringLiteral("@2x.png"))) && ok;
+    }
+    small.pop_back();
 
-    const QImage knob = drawKnob();
+    const QImage knob = drawKnob(1);
+    ok = save(drawKnob(2), dir.filePath(QStringLiteral("seekbar/knob@2x.png"))) && ok;
     const QImage groove = drawGroove();
     ok = save(knob, dir.filePath(QStringLiteral("seekbar/knob.png"))) && ok;
     ok = save(groove, dir.filePath(QStringLiteral("seekbar/groove.png"))) && ok;
