@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "common/images.h"
 #include "common/look.h"
+#include "common/modal.h"
 #include "editor/colorpicker.h"
 #include "editor/datetimewindow.h"
 #include "editor/formatting.h"
@@ -379,7 +380,7 @@ void MainWindow::openDateTimeWindow()
     editor::DateTimeWindow window(m_services.clock);
     connect(&window, &editor::DateTimeWindow::dateTimeChosen, m_document,
         &editor::TranscriptDocument::insertChosenDateTime);
-    window.exec();
+    common::execOwnerless(window);
 }
 
 void MainWindow::openVersionWindow()
@@ -387,13 +388,13 @@ void MainWindow::openVersionWindow()
     // No owner: the window stands on its own in the task bar, modal to the whole program.
     update::VersionWindow window({m_state.windowFeed, m_state.programEntries, m_state.extraPageAddresses},
         {m_services.fetchPage, m_services.openUrl, m_services.dialogs, {}});
-    window.exec();
+    common::execOwnerless(window);
 }
 
 void MainWindow::openHelpWindow()
 {
     update::HelpWindow window;
-    window.exec();
+    common::execOwnerless(window);
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "qtdialogs.h"
 
+#include "common/modal.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -83,7 +85,7 @@ FileChoice run(QFileDialog &dialog, const FileRequest &request)
         [&dialog, completeSuffix](const QString &filter) { followFilter(dialog, filter, completeSuffix); });
     followFilter(dialog, dialog.selectedNameFilter(), completeSuffix);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (execOwnerless(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return {dialog.selectedFiles().constFirst(), int(request.filters.indexOf(dialog.selectedNameFilter()))};
 }
@@ -102,7 +104,7 @@ int QtDialogs::message(const QString &text, const QString &caption, Buttons butt
         break;
     }
     box.setWindowModality(Qt::ApplicationModal);
-    return toAnswer(box.exec());
+    return toAnswer(execOwnerless(box));
 }
 
 FileChoice QtDialogs::openFile(const FileRequest &request)

@@ -1,5 +1,6 @@
 #include "gototimewindow.h"
 
+#include "common/modal.h"
 #include "transport/timetext.h"
 #include "transport/transport.h"
 
@@ -77,7 +78,7 @@ void GoToTimeWindow::accept()
 void goToTimeFromWindow(Transport &transport, QWidget *owner)
 {
     GoToTimeWindow window(transport.shownPosition().isEmpty() ? formatTimeText(0) : transport.shownPosition(), owner);
-    if (window.exec() == QDialog::Accepted && window.chosenMs())
+    if (common::execOwnerless(window) == QDialog::Accepted && window.chosenMs())
         transport.seekTo(*window.chosenMs());
 }
 

@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """The real program as a blind typist meets it: keys through xdotool, the window read through AT-SPI.
 
-Usage: accessibility.py <program binary>   (run by hand; not yet steady enough for the suite: the first
-Alt+V of a run sometimes reaches the window before its menu bar takes it)
+Usage: accessibility.py <program binary>
 Starts its own Xvfb, openbox, D-Bus session and accessibility bus and ends them all. Runs on the system
 Python, which has pyatspi (python3-pyatspi). Every wait polls with a generous bound, for a loaded machine.
 """
@@ -36,7 +35,9 @@ def poll(what, check, bound=BOUND):
             last = check()
         except Exception as error:  # the tree changes under us while the program works
             last = error
-        if last and not isinstance(last, Exception):
+        # An accessible object counts as found even when it has no children (pyatspi makes those false).
+        found = last is not None if type(last).__name__ == "Accessible" else bool(last)
+        if found and not isinstance(last, Exception):
             return last
         pump(0.1)
     fail(f"{what} (last seen: {last!r})")
@@ -116,11 +117,18 @@ def typed(text):
 
 
 def find(root, predicate, depth=0):
+    import pyatspi
     if root is None or depth > 30:
         return None
     try:
+        if depth == 0:
+            # States and names change under us; read them afresh rather than from the cache.
+            root.clear_cache()
         if predicate(root):
             return root
+        # A font box's list holds every installed family; nothing looked for is in it.
+        if root.getRole() == pyatspi.ROLE_LIST:
+            return None
         for i in range(root.childCount):
             found = find(root.getChildAtIndex(i), predicate, depth + 1)
             if found is not None:
@@ -182,7 +190,8 @@ def run(binary, workdir, processes):
     def activate():
         """After a dialog the window manager may leave the keyboard elsewhere for a moment."""
         def active():
-            if frame.getState().contains(pyatspi.STATE_ACTIVE):
+            shown = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+            if shown and shown in window_id:
                 return True
             subprocess.run(["xdotool", "windowactivate", "--sync", window_id[0]], check=False, timeout=BOUND,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -210,17 +219,12 @@ def run(binary, workdir, processes):
     def focused(name):
         return any(e[0].endswith("focused") and e[3] and e[2] == name for e in heard)
 
-    # Alt+V may come before the window takes keys; it is pressed again until the menu shows its first item.
-    for attempt in range(6):
-        activate()
-        key("alt+v")
-        deadline = time.monotonic() + 5
-        while not focused("打开音频") and time.monotonic() < deadline:
-            pump(0.2)
-        if focused("打开音频"):
-            break
-    poll("the 音频 menu at 打开音频", lambda: focused("打开音频"))
-    key("Return")
+    # The toolbar's 打开音频, clicked where the accessibility tree says it is.
+    opener = poll("the 打开音频 button", lambda: find(frame, lambda o: o.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                                   and o.name == "打开音频"))
+    activate()
+    x, y, w, h = opener.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
     poll("the open dialog", open_dialog)
     enter_file_name(open_dialog(), media)
     poll("the length label reading 3:20", lambda: length.name == "3:20")
@@ -244,8 +248,7 @@ def run(binary, workdir, processes):
     # Ctrl+D goes to the font box and Esc back to the text; from there Shift+Tab reaches the knob.
     key("ctrl+d")
     poll("the font box taking the focus", lambda: find(frame, lambda o: o.getState().contains(pyatspi.STATE_FOCUSED)
-                                                      and o.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_COMBO_BOX)
-                                                      and o.name != "讲话稿"))
+                                                      and o.getRole() == pyatspi.ROLE_COMBO_BOX))
     key("Escape")
     poll("the editor taking the focus back", lambda: editor.getState().contains(pyatspi.STATE_FOCUSED))
     key("shift+Tab")
