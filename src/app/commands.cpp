@@ -83,6 +83,12 @@ const Command Commands[] = {
         [](MainWindow &w) { w.transport().jumpBack(); }},
     {"jumpForward", u"快进5秒", Qt::Key_F6, u"快进5秒", ":/toolbar1/13.png", Check::None,
         [](MainWindow &w) { w.transport().jumpForward(); }},
+    {"slowDown", u"减速", Qt::Key_F8, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.transport().slowDown(); }},
+    {"speedUp", u"加速", Qt::Key_F9, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.transport().speedUp(); }},
+    {"normalSpeed", u"正常速度", Qt::CTRL | Qt::Key_F9, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.transport().normalSpeed(); }},
 
     {"toggleBold", u"粗体", NoKey, u"粗体", ":/toolbar2/0.png", Check::Flips,
         [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
@@ -111,7 +117,8 @@ struct Menu
 const Menu Menus[] = {
     {u"文件(&F)", {"newTranscript", "openTranscript", "saveTranscript", "saveTranscriptAs", nullptr, "exitProgram"}},
     {u"编辑(&E)", {"insertDivider", "insertPosition"}},
-    {u"音频(&V)", {"openMedia", "togglePlayPause", "jumpBack", "jumpForward"}},
+    {u"音频(&V)", {"openMedia", "togglePlayPause", "jumpBack", "jumpForward", nullptr,
+        "slowDown", "speedUp", "normalSpeed"}},
     {u"帮助(&H)", {"openVersionWindow", "openHelpWindow"}},
 };
 

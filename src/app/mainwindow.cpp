@@ -132,6 +132,9 @@ void MainWindow::buildControls()
 
     m_lengthLabel = timeLabel(QStringLiteral("总长标签"), QRect(489, 3, 50, 20), m_client);
     m_lengthLabel->setAccessibleName(QStringLiteral("总长"));
+    // Over the blanks after the length, within the window's first width; empty at normal speed.
+    m_speedLabel = timeLabel(QStringLiteral("speedLabel"), QRect(541, 3, 45, 20), m_client);
+    m_speedLabel->setAccessibleName(QStringLiteral("播放速度"));
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
@@ -177,6 +180,7 @@ void MainWindow::buildControls()
     fixedLabel->raise();
     m_positionLabel->raise();
     m_lengthLabel->raise();
+    m_speedLabel->raise();
     m_knob->raise();
 
     setTabOrder(colorPicker, m_knob);
@@ -220,6 +224,7 @@ void MainWindow::connectTransport()
     transport::Transport *t = m_transport;
     connect(t, &transport::Transport::positionShown, m_positionLabel, &QLabel::setText);
     connect(t, &transport::Transport::lengthShown, m_lengthLabel, &QLabel::setText);
+    connect(t, &transport::Transport::speedShown, m_speedLabel, &QLabel::setText);
     connect(t, &transport::Transport::knobPlaced, m_knob, [this](int left) { m_knob->move(left, m_knob->y()); });
     connect(t, &transport::Transport::playingChanged, m_commands, &CommandTable::showPlaying);
     connect(t, &transport::Transport::mediaOpened, this, [this](const QString &, const QString &fileName) {

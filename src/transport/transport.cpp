@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cmath>
+
 namespace transport {
 
 Transport::Transport(TransportState &state, MediaPlayer &player, common::Dialogs &dialogs, QObject *parent)
@@ -208,6 +210,46 @@ void Transport::onKnobReleased(int, int, Qt::KeyboardModifiers)
     m_state.knobSeconds = secondsForKnobLeft(m_knobLeft, m_state.lengthSeconds);
     m_state.savedPositionMs = m_state.knobSeconds * 1000;
     m_player.play(m_state.knobSeconds * 1000);
+}
+
+void Transport::setSpeedTenths(int tenths)
+{
+    tenths = qBound(SlowestSpeed, tenths, FastestSpeed);
+    if (tenths == m_speedTenths)
+        return;
+    m_speedTenths = tenths;
+    m_player.setSpeed(speed());
+    emit speedChanged(speed());
+    emit speedShown(speedText());
+}
+
+void Transport::slowDown()
+{
+    setSpeedTenths(m_speedTenths - 1);
+}
+
+void Transport::speedUp()
+{
+    setSpeedTenths(m_speedTenths + 1);
+}
+
+void Transport::normalSpeed()
+{
+    setSpeedTenths(NormalSpeed);
+}
+
+void Transport::setSpeed(double speed)
+{
+    if (std::isfinite(speed))
+        setSpeedTenths(int(std::lround(qBound(0.0, speed, 10.0) * 10.0)));
+}
+
+QString Transport::speedText() const
+{
+    if (m_speedTenths == NormalSpeed)
+        return QString();
+    return QString::number(m_speedTenths / 10) + QLatin1Char('.') + QString::number(m_speedTenths % 10)
+        + QStringLiteral("×");
 }
 
 QString Transport::positionInsertion() const

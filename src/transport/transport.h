@@ -24,6 +24,10 @@ class Transport : public QObject
 public:
     static constexpr int JumpMs = 5000;
     static constexpr int TimerPeriodMs = 200;
+    // Playback speed in tenths: 0.5× to 2.0× in steps of 0.1.
+    static constexpr int SlowestSpeed = 5;
+    static constexpr int NormalSpeed = 10;
+    static constexpr int FastestSpeed = 20;
 
     Transport(TransportState &state, MediaPlayer &player, common::Dialogs &dialogs, QObject *parent = nullptr);
 
@@ -35,6 +39,9 @@ public:
     int knobLeft() const { return m_knobLeft; }
     // 【, the position label's text, 】: what the typist sees is what goes into the transcript.
     QString positionInsertion() const;
+    double speed() const { return m_speedTenths / 10.0; }
+    // What the window shows beside the length: "0.7×", or nothing at normal speed.
+    QString speedText() const;
 
     // The open dialog starts with the path chosen last.
     QString lastChosenPath() const { return m_lastChosenPath; }
@@ -59,6 +66,13 @@ public slots:
     // paused, it becomes the resume point. Kept within the recording; nothing happens before a file is open.
     void seekTo(int positionMs);
 
+    // One step slower or faster, kept within the range; the speed holds for every recording opened later.
+    void slowDown();
+    void speedUp();
+    void normalSpeed();
+    // To the nearest step within the range.
+    void setSpeed(double speed);
+
 signals:
     void positionShown(const QString &text);
     void lengthShown(const QString &text);
@@ -66,6 +80,8 @@ signals:
     void playingChanged(bool playing);
     // A file was handed to the player; fileName is the part of the path after its last separator.
     void mediaOpened(const QString &path, const QString &fileName);
+    void speedChanged(double speed);
+    void speedShown(const QString &text);
 
 private:
     void startTimer();
@@ -74,6 +90,7 @@ private:
     void showSeconds(int seconds);
     void placeKnob(int left);
     void showPlaying(bool playing);
+    void setSpeedTenths(int tenths);
 
     TransportState &m_state;
     MediaPlayer &m_player;
@@ -86,6 +103,7 @@ private:
     int m_knobLeft;
     // Whether the knob was moved since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;
+    int m_speedTenths = NormalSpeed;
 };
 
 } // namespace transport
