@@ -6,6 +6,7 @@
 #include "editor/formatting.h"
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
+#include "transport/timemarklinks.h"
 #include "transport/transport.h"
 
 #include <QAction>
@@ -89,6 +90,11 @@ const Command Commands[] = {
         [](MainWindow &w) { w.transport().speedUp(); }},
     {"normalSpeed", u"正常速度", Qt::CTRL | Qt::Key_F9, nullptr, nullptr, Check::None,
         [](MainWindow &w) { w.transport().normalSpeed(); }},
+    {"goToTimeMark", u"跳到光标处的时间", Qt::Key_F7, nullptr, nullptr, Check::None,
+        [](MainWindow &w) {
+            if (const std::optional<int> positionMs = transport::timeMarkBeforeCaret(w.editor()))
+                w.transport().seekTo(*positionMs);
+        }},
 
     {"toggleBold", u"粗体", NoKey, u"粗体", ":/toolbar2/0.png", Check::Flips,
         [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
@@ -118,7 +124,7 @@ const Menu Menus[] = {
     {u"文件(&F)", {"newTranscript", "openTranscript", "saveTranscript", "saveTranscriptAs", nullptr, "exitProgram"}},
     {u"编辑(&E)", {"insertDivider", "insertPosition"}},
     {u"音频(&V)", {"openMedia", "togglePlayPause", "jumpBack", "jumpForward", nullptr,
-        "slowDown", "speedUp", "normalSpeed"}},
+        "slowDown", "speedUp", "normalSpeed", "goToTimeMark"}},
     {u"帮助(&H)", {"openVersionWindow", "openHelpWindow"}},
 };
 

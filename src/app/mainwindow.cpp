@@ -14,6 +14,7 @@
 #include "editor/transcriptedit.h"
 #include "transport/droprouter.h"
 #include "transport/knobbutton.h"
+#include "transport/timemarklinks.h"
 #include "transport/transport.h"
 #include "update/addresses.h"
 #include "update/helpwindow.h"
@@ -233,6 +234,8 @@ void MainWindow::connectTransport()
     connect(m_knob, &transport::KnobButton::knobPressed, t, &transport::Transport::onKnobPressed);
     connect(m_knob, &transport::KnobButton::knobMoved, t, &transport::Transport::onKnobMoved);
     connect(m_knob, &transport::KnobButton::knobReleased, t, &transport::Transport::onKnobReleased);
+    auto *marks = new transport::TimeMarkLinks(*m_editor, this);
+    connect(marks, &transport::TimeMarkLinks::timeMarkChosen, t, &transport::Transport::seekTo);
 }
 
 void MainWindow::connectDocument()

@@ -2,12 +2,18 @@
 #include "app/mainwindow.h"
 #include "editor/transcriptedit.h"
 #include "support/windowfixture.h"
+#include "transport/timetext.h"
 #include "transport/transport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +28,17 @@ private slots:
 
     void newItemsEndTheAudioMenuAfterASeparator();
     void speedKeysWorkFromTheEditorAndShowBesideTheLength();
+    void ctrlClickOnATimeMarkGoesThere_data();
+    void ctrlClickOnATimeMarkGoesThere();
+    void handOverAMarkOnlyWhileCtrlIsHeld();
+    void keyGoesToTheMarkAtOrBeforeTheCaret_data();
+    void keyGoesToTheMarkAtOrBeforeTheCaret();
 
 private:
     void openRecording(int lengthSeconds);
+    // The centre of the character at a text position, in the editor's viewport.
+    QPoint pointAt(int position) const;
+    void sendMouse(QEvent::Type type, const QPoint &at, Qt::KeyboardModifiers modifiers);
     QLabel *speedLabel() const { return testing::control<QLabel>(m_window, u"speedLabel"_s); }
 
     testing::WindowFixture m_fixture;
@@ -66,7 +80,8 @@ void TestListening::newItemsEndTheAudioMenuAfterASeparator()
         items.append(a->isSeparator() ? u"-"_s : a->text());
     QCOMPARE(items.mid(0, 4), (QStringList{u"打开音频"_s, u"播放/暂停"_s, u"快退5秒"_s, u"快进5秒"_s}));
     QCOMPARE(items.value(4), u"-"_s);
-    QCOMPARE(items.mid(5, 3), (QStringList{u"减速"_s, u"加速"_s, u"正常速度"_s}));
+    QCOMPARE(items.mid(5), (QStringList{u"减速"_s, u"加速"_s, u"正常速度"_s, u"跳到光标处的时间"_s}));
+    QCOMPARE(testing::menuItem(m_window, u"跳到光标处的时间"_s)->shortcut().toString(), u"F7"_s);
 }
 
 void TestListening::speedKeysWorkFromTheEditorAndShowBesideTheLength()
@@ -87,10 +102,10 @@ void TestListening::speedKeysWorkFromTheEditorAndShowBesideTheLength()
     QVERIFY(speedLabel()->geometry().left() >= length->geometry().right());
     QVERIFY(speedLabel()->geometry().right() < 594);
     QVERIFY(speedLabel()->fontMetrics().horizontalAdvance(u"2.0×"_s) <= speedLabel()->width());
-    for (QWidget *other : testing::control<QWidget>(m_window, u"client"_s)->findChildren<QWidget *>(
-             QString(), Qt::FindDirectChildrenOnly)) {
-        if (other == speedLabel() || !other->isVisible()
-            || other->objectName() == u"标签1"_s || other->objectName() == u"工具条1"_s)
+    for (QWidget *other : testing::control<QWidget>(m_window, u"client"_s)
+                              ->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == speedLabel() || !other->isVisible() || other->objectName() == u"标签1"_s
+            || other->objectName() == u"工具条1"_s)
             continue;
         QVERIFY2(!other->geometry().intersects(speedLabel()->geometry()), qPrintable(other->objectName()));
     }
@@ -101,6 +116,144 @@ void TestListening::speedKeysWorkFromTheEditorAndShowBesideTheLength()
     QTest::keyClick(m_edit, Qt::Key_F9, Qt::ControlModifier);
     QCOMPARE(speedLabel()->text(), QString());
     QCOMPARE(m_fixture.player()->speed, 1.0);
+}
+
+QPoint TestListening::pointAt(int position) const
+{
+    QTextCursor c(m_edit->document());
+    c.setPosition(position);
+    const QRect left = m_edit->cursorRect(c);
+    c.setPosition(position + 1);
+    const QRect right = m_edit->cursorRect(c);
+    return QPoint((left.x() + right.x()) / 2, left.center().y());
+}
+
+void TestListening::sendMouse(QEvent::Type type, const QPoint &at, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *viewport = m_edit->viewport();
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+void TestListening::ctrlClickOnATimeMarkGoesThere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("clickAt");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("expectedMs"); // -1: no seek
+    const QString text = u"开会【1:05】讲话【1:7】【1:02:03】"_s;
+    QTest::newRow("while playing, playback goes on from the mark")
+        << text << 4 << Qt::KeyboardModifiers(Qt::ControlModifier) << true << 65000;
+    QTest::newRow("while paused, the mark becomes the resume point")
+        << text << 4 << Qt::KeyboardModifiers(Qt::ControlModifier) << false << 65000;
+    QTest::newRow("on the opening bracket") << text << 2 << Qt::KeyboardModifiers(Qt::ControlModifier) << true << 65000;
+    QTest::newRow("on the closing bracket") << text << 7 << Qt::KeyboardModifiers(Qt::ControlModifier) << true << 65000;
+    QTest::newRow("an hour mark from another tool")
+        << text << 17 << Qt::KeyboardModifiers(Qt::ControlModifier) << true << 3723000;
+    QTest::newRow("next to a mark") << text << 8 << Qt::KeyboardModifiers(Qt::ControlModifier) << true << -1;
+    QTest::newRow("a malformed mark is plain text")
+        << text << 12 << Qt::KeyboardModifiers(Qt::ControlModifier) << true << -1;
+    QTest::newRow("without Ctrl a click only places the caret") << text << 4 << Qt::KeyboardModifiers() << true << -1;
+    QTest::newRow("beyond the length it stops at the end")
+        << u"【3:00:00】"_s << 2 << Qt::KeyboardModifiers(Qt::ControlModifier) << false << 7200000;
+}
+
+void TestListening::ctrlClickOnATimeMarkGoesThere()
+{
+    QFETCH(QString, text);
+    QFETCH(int, clickAt);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, playing);
+    QFETCH(int, expectedMs);
+    openRecording(7200);
+    testing::FakePlayer *player = m_fixture.player();
+    player->positionMs = 30000;
+    if (!playing)
+        QTest::keyClick(m_edit, Qt::Key_F4);
+    m_edit->setPlainText(text);
+    QTextCursor caret = m_edit->textCursor();
+    caret.setPosition(1);
+    m_edit->setTextCursor(caret);
+    player->clearCalls();
+    const transport::TransportState &state = m_window->transport().state();
+
+    const QPoint at = pointAt(clickAt);
+    sendMouse(QEvent::MouseButtonPress, at, modifiers);
+    sendMouse(QEvent::MouseButtonRelease, at, modifiers);
+
+    if (expectedMs < 0) {
+        QVERIFY(player->calls.isEmpty());
+        QCOMPARE(state.savedPositionMs, playing ? 0 : 30000);
+    } else if (playing) {
+        QCOMPARE(player->playedPositions(), QList<int>{expectedMs});
+        QCOMPARE(state.playing, 1);
+        QVERIFY(m_window->transport().positionTimer()->isActive());
+    } else {
+        QVERIFY(player->calls.isEmpty());
+        QCOMPARE(state.savedPositionMs, expectedMs);
+        QCOMPARE(testing::control<QLabel>(m_window, u"当前标签"_s)->text(), transport::positionText(expectedMs));
+        QVERIFY(!m_window->transport().positionTimer()->isActive());
+    }
+    // A click on a link leaves the caret where the typist was; any other click moves it.
+    QCOMPARE(m_edit->textCursor().position() == 1, expectedMs >= 0);
+    QCOMPARE(m_edit->toPlainText(), text);
+}
+
+void TestListening::handOverAMarkOnlyWhileCtrlIsHeld()
+{
+    m_edit->setPlainText(u"说到【0:42】这里"_s);
+    QWidget *viewport = m_edit->viewport();
+    const QPoint onMark = pointAt(4);
+    const QPoint offMark = pointAt(8);
+    auto shape = [viewport] { return viewport->cursor().shape(); };
+
+    sendMouse(QEvent::MouseMove, onMark, Qt::NoModifier);
+    QCOMPARE(shape(), Qt::IBeamCursor);
+    QTest::keyPress(m_edit, Qt::Key_Control);
+    QCOMPARE(shape(), Qt::PointingHandCursor);
+    sendMouse(QEvent::MouseMove, offMark, Qt::ControlModifier);
+    QCOMPARE(shape(), Qt::IBeamCursor);
+    sendMouse(QEvent::MouseMove, onMark, Qt::ControlModifier);
+    QCOMPARE(shape(), Qt::PointingHandCursor);
+    QTest::keyRelease(m_edit, Qt::Key_Control);
+    QCOMPARE(shape(), Qt::IBeamCursor);
+    QCOMPARE(m_edit->toPlainText(), u"说到【0:42】这里"_s);
+}
+
+void TestListening::keyGoesToTheMarkAtOrBeforeTheCaret_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("expectedMs"); // -1: nothing happens
+    const QString text = u"【0:10】第一段\n第二段【0:20】讲话【0:30】\n第三段"_s;
+    QTest::newRow("just after a mark") << text << 6 << 10000;
+    QTest::newRow("inside a mark") << text << 13 << 20000;
+    QTest::newRow("before the next mark in the line") << text << 19 << 20000;
+    QTest::newRow("at the end of the line") << text << 25 << 30000;
+    QTest::newRow("a line without a mark looks above") << text << 28 << 30000;
+    QTest::newRow("at the very start") << text << 0 << 10000;
+    QTest::newRow("no mark before the caret") << u"开始【1:7】之后【0:20】"_s << 5 << -1;
+}
+
+void TestListening::keyGoesToTheMarkAtOrBeforeTheCaret()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, expectedMs);
+    openRecording(120);
+    QTest::keyClick(m_edit, Qt::Key_F4);
+    m_edit->setPlainText(text);
+    QTextCursor c = m_edit->textCursor();
+    c.setPosition(caret);
+    m_edit->setTextCursor(c);
+    const int before = m_window->transport().state().savedPositionMs;
+    QTest::keyClick(m_edit, Qt::Key_F7);
+    QCOMPARE(m_window->transport().state().savedPositionMs, expectedMs < 0 ? before : expectedMs);
+    QCOMPARE(m_edit->toPlainText(), text);
+    QCOMPARE(m_edit->textCursor().position(), caret);
 }
 
 QTEST_MAIN(TestListening)
