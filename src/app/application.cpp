@@ -6,7 +6,9 @@
 #include "app/skin.h"
 #include "common/look.h"
 #include "common/qtdialogs.h"
+#include "transport/mpris/mprisservice.h"
 #include "transport/mpv/mpvplayer.h"
+#include "transport/transport.h"
 #include "update/addresses.h"
 #include "update/addressopener.h"
 #include "update/curl/curlfetch.h"
@@ -23,6 +25,7 @@
 
 #include <clocale>
 #include <functional>
+#include <memory>
 
 namespace app {
 
@@ -119,6 +122,13 @@ int run(int argc, char **argv)
         // is on screen: set before, it would hold back the window's first appearance.
         FirstExposure iconAfterExposure(
             window.windowHandle(), [] { QApplication::setWindowIcon(common::programIcon()); });
+        // The desktop's media keys and controls; connecting to the bus waits until the window is on screen.
+        // Without a session bus the program runs as it would without this.
+        std::unique_ptr<transport::MprisService> mpris;
+        FirstExposure mprisAfterExposure(window.windowHandle(), [&mpris, &window] {
+            mpris = std::make_unique<transport::MprisService>(window.transport(), QDBusConnection::sessionBus());
+            mpris->registerOnBus();
+        });
         result = QApplication::exec();
     }
     releaseState(state);

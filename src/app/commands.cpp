@@ -140,6 +140,20 @@ const char *const FormatToolbar[] = {
 };
 // clang-format on
 
+// Media keys and headset buttons that reach the focused window do what F4, F5 and F6 do; the menus show only
+// the function keys. Play and Pause both toggle: headsets send them in turn whatever the program's state, so
+// every press must change it.
+struct MoreKeys
+{
+    const char *name;
+    std::initializer_list<QKeyCombination> keys;
+};
+const MoreKeys MediaKeys[] = {
+    {"togglePlayPause", {Qt::Key_MediaTogglePlayPause, Qt::Key_MediaPlay, Qt::Key_MediaPause}},
+    {"jumpBack", {Qt::Key_MediaPrevious}},
+    {"jumpForward", {Qt::Key_MediaNext}},
+};
+
 const Command *commandOf(const QAction *action)
 {
     const int row = action->data().toInt();
@@ -176,6 +190,13 @@ CommandTable::CommandTable(MainWindow &window)
             run(action);
         });
         m_actions.append(action);
+    }
+    for (const MoreKeys &more : MediaKeys) {
+        QAction *a = action(QString::fromLatin1(more.name));
+        QList<QKeySequence> keys = a->shortcuts();
+        for (QKeyCombination key : more.keys)
+            keys.append(QKeySequence(key));
+        a->setShortcuts(keys);
     }
 }
 

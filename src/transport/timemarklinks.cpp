@@ -88,8 +88,7 @@ bool TimeMarkLinks::eventFilter(QObject *watched, QEvent *event)
         emit timeMarkChosen(*positionMs);
         return true;
     }
-    case QEvent::MouseButtonDblClick:
-        return m_swallowingClick;
+    case QEvent::MouseButtonDblClick: return m_swallowingClick;
     case QEvent::MouseButtonRelease: {
         const bool swallow = m_swallowingClick;
         m_swallowingClick = false;

@@ -39,6 +39,9 @@ public:
     int knobLeft() const { return m_knobLeft; }
     // 【, the position label's text, 】: what the typist sees is what goes into the transcript.
     QString positionInsertion() const;
+    // Where playback is or would resume: the player's position while playing, the resume point while paused,
+    // 0 before any file.
+    int currentPositionMs() const;
     double speed() const { return m_speedTenths / 10.0; }
     // What the window shows beside the length: "0.7×", or nothing at normal speed.
     QString speedText() const;
@@ -51,6 +54,9 @@ public slots:
     void openMedia();
     void startMedia(const QString &path);
     void togglePlayPause();
+    // Only ever start or only ever stop playback; nothing happens when it already is so.
+    void play();
+    void pause();
     void jumpBack();
     void jumpForward();
     void onPositionTimer();
@@ -80,6 +86,8 @@ signals:
     void playingChanged(bool playing);
     // A file was handed to the player; fileName is the part of the path after its last separator.
     void mediaOpened(const QString &path, const QString &fileName);
+    // The position moved other than by playing on: a jump, a drag, a seek.
+    void seeked(int positionMs);
     void speedChanged(double speed);
     void speedShown(const QString &text);
 

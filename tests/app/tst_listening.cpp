@@ -33,6 +33,7 @@ private slots:
     void handOverAMarkOnlyWhileCtrlIsHeld();
     void keyGoesToTheMarkAtOrBeforeTheCaret_data();
     void keyGoesToTheMarkAtOrBeforeTheCaret();
+    void mediaKeysDoWhatF4F5F6Do();
 
 private:
     void openRecording(int lengthSeconds);
@@ -254,6 +255,44 @@ void TestListening::keyGoesToTheMarkAtOrBeforeTheCaret()
     QCOMPARE(m_window->transport().state().savedPositionMs, expectedMs < 0 ? before : expectedMs);
     QCOMPARE(m_edit->toPlainText(), text);
     QCOMPARE(m_edit->textCursor().position(), caret);
+}
+
+namespace {
+
+// QTest::keyClick knows no text for media keys and gives up on them.
+void pressMediaKey(QWidget *widget, Qt::Key key)
+{
+    QTest::sendKeyEvent(QTest::Press, widget, key, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, key, QString(), Qt::NoModifier);
+}
+
+} // namespace
+
+void TestListening::mediaKeysDoWhatF4F5F6Do()
+{
+    openRecording(120);
+    testing::FakePlayer *player = m_fixture.player();
+    const transport::TransportState &state = m_window->transport().state();
+    player->positionMs = 30000;
+    // A headset sends Play and Pause in turn, whatever it believes; every press changes the state.
+    const Qt::Key headset[] = {Qt::Key_MediaPlay, Qt::Key_MediaPause, Qt::Key_MediaPlay, Qt::Key_MediaPause};
+    int expected = 1;
+    for (Qt::Key key : headset) {
+        pressMediaKey(m_edit, key);
+        expected = 1 - expected;
+        QCOMPARE(state.playing, expected);
+    }
+    pressMediaKey(m_edit, Qt::Key_MediaTogglePlayPause);
+    QCOMPARE(state.playing, 0);
+    QCOMPARE(state.savedPositionMs, 30000);
+    pressMediaKey(m_edit, Qt::Key_MediaPrevious);
+    QCOMPARE(state.savedPositionMs, 25000);
+    pressMediaKey(m_edit, Qt::Key_MediaNext);
+    pressMediaKey(m_edit, Qt::Key_MediaNext);
+    QCOMPARE(state.savedPositionMs, 35000);
+    QCOMPARE(m_edit->toPlainText(), QString());
+    // The menu still names only the function key.
+    QCOMPARE(testing::menuItem(m_window, u"播放/暂停"_s)->shortcut().toString(), u"F4"_s);
 }
 
 QTEST_MAIN(TestListening)
