@@ -189,7 +189,8 @@ void TestMpris::metadataAfterOpening()
     const QVariantMap metadata = asMap(property(u"Metadata"_s));
     QCOMPARE(metadata.value(u"xesam:title"_s).toString(), u"第一次 会议.mp3"_s);
     QCOMPARE(metadata.value(u"mpris:length"_s).toLongLong(), 125'000'000LL);
-    QCOMPARE(metadata.value(u"xesam:url"_s).toString(), u"file:///%E5%BD%95%E9%9F%B3/%E7%AC%AC%E4%B8%80%E6%AC%A1%20%E4%BC%9A%E8%AE%AE.mp3"_s);
+    QCOMPARE(metadata.value(u"xesam:url"_s).toString(),
+        u"file:///%E5%BD%95%E9%9F%B3/%E7%AC%AC%E4%B8%80%E6%AC%A1%20%E4%BC%9A%E8%AE%AE.mp3"_s);
     const QString first = metadata.value(u"mpris:trackid"_s).value<QDBusObjectPath>().path();
     QVERIFY(first.startsWith(u"/org/vornel/transcriber/track/"_s));
 
@@ -212,12 +213,14 @@ void TestMpris::playAndPauseRequests_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("statusChanges");
     QTest::newRow("PlayPause pauses") << true << QStringList{u"PlayPause"_s} << u"Paused"_s << 1;
-    QTest::newRow("PlayPause twice plays again") << true << QStringList{u"PlayPause"_s, u"PlayPause"_s} << u"Playing"_s << 2;
+    QTest::newRow("PlayPause twice plays again")
+        << true << QStringList{u"PlayPause"_s, u"PlayPause"_s} << u"Playing"_s << 2;
     QTest::newRow("Pause pauses") << true << QStringList{u"Pause"_s} << u"Paused"_s << 1;
     QTest::newRow("Play while playing changes nothing") << true << QStringList{u"Play"_s} << u"Playing"_s << 0;
     QTest::newRow("Pause while paused changes nothing") << false << QStringList{u"Pause"_s} << u"Paused"_s << 0;
     QTest::newRow("Play resumes") << false << QStringList{u"Play"_s} << u"Playing"_s << 1;
-    QTest::newRow("Play and Pause in turn, in step") << true << QStringList{u"Pause"_s, u"Play"_s, u"Pause"_s} << u"Paused"_s << 3;
+    QTest::newRow("Play and Pause in turn, in step")
+        << true << QStringList{u"Pause"_s, u"Play"_s, u"Pause"_s} << u"Paused"_s << 3;
     QTest::newRow("Stop pauses and keeps the place") << true << QStringList{u"Stop"_s} << u"Paused"_s << 1;
 }
 
@@ -265,7 +268,8 @@ void TestMpris::seekingMovesInRecordingTime()
 
     // Stale or impossible positions are ignored.
     m_player->clearCalls();
-    call(u"SetPosition"_s, {QVariant::fromValue(QDBusObjectPath(u"/org/vornel/transcriber/track/999"_s)), qlonglong(1)});
+    call(
+        u"SetPosition"_s, {QVariant::fromValue(QDBusObjectPath(u"/org/vornel/transcriber/track/999"_s)), qlonglong(1)});
     call(u"SetPosition"_s, {QVariant::fromValue(track), qlonglong(121'000'000)});
     call(u"SetPosition"_s, {QVariant::fromValue(track), qlonglong(-1)});
     QVERIFY(m_player->calls.isEmpty());

@@ -75,8 +75,8 @@ public:
 
 public slots:
     // Quitting could lose an unsaved transcript, and raising is the desktop's business.
-    void Raise() {}
-    void Quit() {}
+    void Raise() { }
+    void Quit() { }
 };
 
 // org.mpris.MediaPlayer2.Player
@@ -106,7 +106,7 @@ public:
     QVariantMap metadata() const { return m_service.metadata(); }
     // The program has no volume of its own; the desktop's mixer has.
     double volume() const { return 1.0; }
-    void setVolume(double) {}
+    void setVolume(double) { }
     qlonglong position() const;
     double minimumRate() const;
     double maximumRate() const;
@@ -122,7 +122,7 @@ public slots:
     void Play();
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
-    void OpenUri(const QString &) {}
+    void OpenUri(const QString &) { }
 
 signals:
     void Seeked(qlonglong position);
