@@ -225,6 +225,8 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_SET_PROPERTY_REPLY:
         if (event.reply_userdata != 0)
             m_replies.insert(event.reply_userdata, event.error);
+        else if (event.error < 0)
+            qCDebug(lcMpv) << "unawaited request" << m_api->error_string(event.error);
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
@@ -499,19 +501,17 @@ void MpvPlayer::setSpeed(double speed)
     m_speed = speed;
     if (!m_core || m_coreGone)
         return;
-    auto setFilter = [this](const char *filters) {
-        const int rc = m_api->set_property(m_core, "af", MPV_FORMAT_STRING, &filters);
-        if (rc < 0)
-            qCDebug(lcMpv) << "af" << filters << m_api->error_string(rc);
-    };
-    // The filter is in place before the rate changes, and leaves after it is back to normal.
-    if (wasNormal && speed != 1.0)
-        setFilter(speedFilter);
     const int rc = m_api->set_property(m_core, "speed", MPV_FORMAT_DOUBLE, &speed);
     if (rc < 0)
         qCDebug(lcMpv) << "speed" << speed << m_api->error_string(rc);
-    if (!wasNormal && speed == 1.0)
-        setFilter("");
+    // The rate is in effect now; the filter follows without being waited for (libmpv's own stands in for the
+    // moment between). Nobody waits for its reply either.
+    if (wasNormal == (speed == 1.0))
+        return;
+    const char *filters = speed == 1.0 ? "" : speedFilter;
+    const int filterRc = m_api->set_property_async(m_core, 0, "af", MPV_FORMAT_STRING, &filters);
+    if (filterRc < 0)
+        qCDebug(lcMpv) << "af" << filters << m_api->error_string(filterRc);
 }
 
 int MpvPlayer::getLengthSeconds()
