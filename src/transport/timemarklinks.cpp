@@ -14,10 +14,11 @@ namespace transport {
 TimeMarkLinks::TimeMarkLinks(QTextEdit &editor, QObject *parent)
     : QObject(parent)
     , m_editor(editor)
+    , m_viewport(editor.viewport())
 {
     // Moves without a button are needed to show the hand.
-    m_editor.viewport()->setMouseTracking(true);
-    m_editor.viewport()->installEventFilter(this);
+    m_viewport->setMouseTracking(true);
+    m_viewport->installEventFilter(this);
     m_editor.installEventFilter(this);
 }
 
@@ -43,15 +44,16 @@ std::optional<int> TimeMarkLinks::markAtPoint(const QPoint &viewportPoint) const
 
 void TimeMarkLinks::showHand(bool hand)
 {
-    if (hand == m_hand)
+    if (hand == m_hand || !m_viewport)
         return;
     m_hand = hand;
-    m_editor.viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    m_viewport->setCursor(hand ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 bool TimeMarkLinks::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_editor) {
+    // Compared as plain objects: the editor may be half destroyed when its last events arrive.
+    if (watched == static_cast<QObject *>(&m_editor)) {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Control)
@@ -61,7 +63,7 @@ bool TimeMarkLinks::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched != m_editor.viewport())
+    if (watched != m_viewport)
         return false;
 
     switch (event->type()) {

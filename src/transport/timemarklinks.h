@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QWidget>
 
 #include <optional>
 
@@ -32,6 +34,7 @@ private:
     void showHand(bool hand);
 
     QTextEdit &m_editor;
+    const QPointer<QWidget> m_viewport;
     QPoint m_pointer;
     bool m_pointerInside = false;
     bool m_hand = false;
