@@ -6,6 +6,9 @@
 // a stretch of playback with the player polled every 200 ms as the position timer does, against a
 // plain libmpv player playing the same file. Audio goes to the null output in both.
 //
+// Speed: a speed command (the next step of 0.1) until libmpv reports the new rate, the F5/F6 jumps at 0.7×, and
+// the CPU of playback at 0.7× against 1.0×, each beside plain libmpv doing the same.
+//
 // Usage: bench_transport [--quick]
 #include "support/mediaencoder.h"
 #include "support/wavwriter.h"
@@ -139,6 +142,13 @@ public:
         check(mpv_command_async(m_core, 1, args), "seek");
         waitFor(m_core, MPV_EVENT_PLAYBACK_RESTART);
     }
+    void setSpeed(double speed) { check(mpv_set_property(m_core, "speed", MPV_FORMAT_DOUBLE, &speed), "speed"); }
+    double speed()
+    {
+        double value = 0;
+        check(mpv_get_property(m_core, "speed", MPV_FORMAT_DOUBLE, &value), "speed");
+        return value;
+    }
     void setPause(bool paused)
     {
         int flag = paused ? 1 : 0;
@@ -224,15 +234,17 @@ void awaitPosition(transport::MpvPlayer &player, int lowMs, int highMs)
     }
 }
 
-void measureLatency(const char *format, const QString &path, int commands)
+void measureLatency(const char *format, const QString &path, int commands, double speed = 1.0)
 {
     transport::MpvPlayer::Options options;
     options.audioOutput = QByteArrayLiteral("null");
     transport::MpvPlayer mine(options);
+    mine.setSpeed(speed);
     if (!mine.open(path))
         fail("the player refused the file");
     mine.play(30000);
     PlainPlayer plain;
+    plain.setSpeed(speed);
     plain.load(path);
     plain.setPause(false);
     plain.seek(30.0);
@@ -287,7 +299,13 @@ void measureLatency(const char *format, const QString &path, int commands)
         idle(15);
     }
 
-    const QByteArray name(format);
+    QByteArray name(format);
+    if (speed != 1.0) {
+        name += " at " + QByteArray::number(speed, 'f', 1) + "x";
+        addRatio(name + " F5/F6 jump, median ms", mineJump.median(), plainJump.median(), "raw seek", 1.2);
+        addRatio(name + " F5/F6 jump, p95 ms", mineJump.p95(), plainJump.p95(), "raw seek", 1.2);
+        return;
+    }
     addRatio(name + " F5/F6 jump, median ms", mineJump.median(), plainJump.median(), "raw seek", 1.2);
     addRatio(name + " F5/F6 jump, p95 ms", mineJump.p95(), plainJump.p95(), "raw seek", 1.2);
     addRatio(name + " F4 resume, median ms", mineResume.median(), plainResume.median(), "raw seek", 1.2);
@@ -301,11 +319,12 @@ void measureLatency(const char *format, const QString &path, int commands)
 }
 
 // One stretch of playback with the player polled as the position timer does; CPU ms used.
-double cpuOfMine(const QString &path, int ms)
+double cpuOfMine(const QString &path, int ms, double speed = 1.0)
 {
     transport::MpvPlayer::Options options;
     options.audioOutput = QByteArrayLiteral("null");
     transport::MpvPlayer mine(options);
+    mine.setSpeed(speed);
     if (!mine.open(path))
         fail("the player refused the file");
     mine.play(mine.getPositionMs());
@@ -320,21 +339,22 @@ double cpuOfMine(const QString &path, int ms)
     const double before = cpuMs();
     idle(ms);
     const double used = cpuMs() - before;
-    if (mine.getPositionMs() < from + ms - 1000)
+    if (mine.getPositionMs() < from + int(ms * speed) - 1000)
         fail("playback did not advance");
     return used;
 }
 
-double cpuOfPlain(const QString &path, int ms)
+double cpuOfPlain(const QString &path, int ms, double speed = 1.0)
 {
     PlainPlayer plain;
+    plain.setSpeed(speed);
     plain.load(path);
     plain.setPause(false);
     const double from = plain.position();
     const double before = cpuMs();
     plain.runFor(ms);
     const double used = cpuMs() - before;
-    if (plain.position() < from + (ms - 1000) / 1000.0)
+    if (plain.position() < from + (ms * speed - 1000) / 1000.0)
         fail("plain playback did not advance");
     return used;
 }
@@ -352,6 +372,81 @@ void measureCpu(const char *format, const QString &path, int seconds)
     }
     addRatio(QByteArray(format) + " CPU ms over " + QByteArray::number(seconds) + " s playback", mineCpu, plainCpu,
         "plain libmpv", 1.2);
+}
+
+// Playback at 0.7× against 1.0× for the player, and against plain libmpv at 0.7×; alternated as above.
+void measureSlowCpu(const char *format, const QString &path, int seconds)
+{
+    constexpr int stretches = 3;
+    const int ms = seconds * 1000 / stretches;
+    double normal = 0;
+    double slow = 0;
+    double plainSlow = 0;
+    for (int i = 0; i < stretches; ++i) {
+        normal += cpuOfMine(path, ms);
+        slow += cpuOfMine(path, ms, 0.7);
+        plainSlow += cpuOfPlain(path, ms, 0.7);
+    }
+    const QByteArray name = QByteArray(format) + " CPU ms over " + QByteArray::number(seconds) + " s at 0.7x";
+    addRatio(name, slow, normal, "same at 1.0x", 1.5);
+    addRatio(name, slow, plainSlow, "plain at 0.7x", 1.2);
+}
+
+// The speed commands in turn, 1.0 down to 0.5, up to 2.0 and back, each until libmpv reads back the new rate.
+// The player adds the pitch filter when leaving 1.0 and takes it out on the way back; plain libmpv inserts its
+// own.
+void measureSpeedChanges(const QString &path, int rounds)
+{
+    transport::MpvPlayer::Options options;
+    options.audioOutput = QByteArrayLiteral("null");
+    transport::MpvPlayer mine(options);
+    if (!mine.open(path))
+        fail("the player refused the file");
+    mine.play(10000);
+    PlainPlayer plain;
+    plain.load(path);
+    plain.setPause(false);
+
+    std::vector<int> steps;
+    for (int t = 9; t >= 5; --t)
+        steps.push_back(t);
+    for (int t = 6; t <= 20; ++t)
+        steps.push_back(t);
+    for (int t = 19; t >= 10; --t)
+        steps.push_back(t);
+
+    // Both are timed to the return of a synchronous property write, by which libmpv has applied the rate; plain
+    // libmpv's is read back to make sure.
+    Samples mineChange, plainChange, mineFromNormal, plainFromNormal;
+    for (int round = 0; round < rounds + 1; ++round) {
+        const bool warmUp = round == 0;
+        int previous = 10;
+        for (int tenths : steps) {
+            const double speed = tenths / 10.0;
+            double start = nowMs();
+            mine.setSpeed(speed);
+            const double mineMs = nowMs() - start;
+            idle(10);
+            start = nowMs();
+            plain.setSpeed(speed);
+            if (std::abs(plain.speed() - speed) > 1e-9)
+                fail("plain libmpv did not take the speed");
+            const double plainMs = nowMs() - start;
+            idle(10);
+            if (!warmUp) {
+                mineChange.ms.push_back(mineMs);
+                plainChange.ms.push_back(plainMs);
+                if (previous == 10 || tenths == 10) {
+                    mineFromNormal.ms.push_back(mineMs);
+                    plainFromNormal.ms.push_back(plainMs);
+                }
+            }
+            previous = tenths;
+        }
+    }
+    addRatio("MP3 speed step, median ms", mineChange.median(), plainChange.median(), "raw speed", 1.2);
+    addRatio("MP3 speed step, p95 ms", mineChange.p95(), plainChange.p95(), "raw speed", 1.2);
+    addRatio("MP3 speed to/from 1.0x, median ms", mineFromNormal.median(), plainFromNormal.median(), "raw speed", 1.2);
 }
 
 } // namespace
@@ -382,6 +477,9 @@ int main(int argc, char **argv)
         measureLatency(format, path, commands);
     for (const auto &[format, path] : files)
         measureCpu(format, path, cpuSeconds);
+    measureLatency("MP3", mp3, commands, 0.7);
+    measureSpeedChanges(mp3, quick ? 3 : 10);
+    measureSlowCpu("MP3", mp3, cpuSeconds);
 
     std::printf("%d commands of each kind per format, %d s of playback per CPU figure; audio to the null output.\n\n",
         commands, cpuSeconds);

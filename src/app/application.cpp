@@ -7,7 +7,10 @@
 #include "app/skin.h"
 #include "common/look.h"
 #include "common/qtdialogs.h"
+#include "transport/footpedals.h"
+#include "transport/mpris/mprisservice.h"
 #include "transport/mpv/mpvplayer.h"
+#include "transport/transport.h"
 #include "update/addresses.h"
 #include "update/addressopener.h"
 #include "update/curl/curlfetch.h"
@@ -24,6 +27,7 @@
 
 #include <clocale>
 #include <functional>
+#include <memory>
 
 namespace app {
 
@@ -122,6 +126,16 @@ int run(int argc, char **argv)
         // is on screen: set before, it would hold back the window's first appearance.
         FirstExposure iconAfterExposure(
             window.windowHandle(), [] { QApplication::setWindowIcon(common::programIcon()); });
+        // The desktop's media keys and controls; connecting to the bus waits until the window is on screen.
+        // Without a session bus the program runs as it would without this.
+        // So are the foot pedals, read directly so that they work while another window has the focus.
+        std::unique_ptr<transport::MprisService> mpris;
+        transport::FootPedals pedals(window.transport());
+        FirstExposure listeningAfterExposure(window.windowHandle(), [&mpris, &pedals, &window] {
+            mpris = std::make_unique<transport::MprisService>(window.transport(), QDBusConnection::sessionBus());
+            mpris->registerOnBus();
+            pedals.start();
+        });
         result = QApplication::exec();
     }
     releaseState(state);

@@ -8,6 +8,7 @@
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
 #include "transport/gototimewindow.h"
+#include "transport/timemarklinks.h"
 #include "transport/transport.h"
 
 #include <QAction>
@@ -85,6 +86,17 @@ const Command Commands[] = {
         [](MainWindow &w) { w.transport().jumpBack(); }},
     {"jumpForward", u"快进5秒", Qt::Key_F6, u"快进5秒", ":/toolbar1/13.png", Check::None,
         [](MainWindow &w) { w.transport().jumpForward(); }},
+    {"slowDown", u"减速", Qt::Key_F8, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.transport().slowDown(); }},
+    {"speedUp", u"加速", Qt::Key_F9, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.transport().speedUp(); }},
+    {"normalSpeed", u"正常速度", Qt::CTRL | Qt::Key_F9, nullptr, nullptr, Check::None,
+        [](MainWindow &w) { w.transport().normalSpeed(); }},
+    {"goToTimeMark", u"跳到光标处的时间", Qt::CTRL | Qt::Key_J, nullptr, nullptr, Check::None,
+        [](MainWindow &w) {
+            if (const std::optional<int> positionMs = transport::timeMarkBeforeCaret(w.editor()))
+                w.transport().seekTo(*positionMs);
+        }},
 
     {"toggleBold", u"粗体", Qt::CTRL | Qt::Key_B, u"粗体", ":/toolbar2/0.png", Check::Flips,
         [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
@@ -126,7 +138,8 @@ struct Menu
 const Menu Menus[] = {
     {u"文件(&F)", {"newTranscript", "openTranscript", "saveTranscript", "saveTranscriptAs", nullptr, "exitProgram"}},
     {u"编辑(&E)", {"insertDivider", "insertPosition"}},
-    {u"音频(&V)", {"openMedia", "togglePlayPause", "jumpBack", "jumpForward"}},
+    {u"音频(&V)", {"openMedia", "togglePlayPause", "jumpBack", "jumpForward", nullptr,
+        "slowDown", "speedUp", "normalSpeed", "goToTimeMark"}},
     {u"帮助(&H)", {"openVersionWindow", "openHelpWindow"}},
 };
 
@@ -141,6 +154,20 @@ const char *const FormatToolbar[] = {
     nullptr, "openHelpWindow", "toggleAlwaysOnTop",
 };
 // clang-format on
+
+// Media keys and headset buttons that reach the focused window do what F4, F5 and F6 do; the menus show only
+// the function keys. Play and Pause both toggle: headsets send them in turn whatever the program's state, so
+// every press must change it.
+struct MoreKeys
+{
+    const char *name;
+    std::initializer_list<QKeyCombination> keys;
+};
+const MoreKeys MediaKeys[] = {
+    {"togglePlayPause", {Qt::Key_MediaTogglePlayPause, Qt::Key_MediaPlay, Qt::Key_MediaPause}},
+    {"jumpBack", {Qt::Key_MediaPrevious}},
+    {"jumpForward", {Qt::Key_MediaNext}},
+};
 
 const Command *commandOf(const QAction *action)
 {
@@ -178,6 +205,13 @@ CommandTable::CommandTable(MainWindow &window)
             run(action);
         });
         m_actions.append(action);
+    }
+    for (const MoreKeys &more : MediaKeys) {
+        QAction *a = action(QString::fromLatin1(more.name));
+        QList<QKeySequence> keys = a->shortcuts();
+        for (QKeyCombination key : more.keys)
+            keys.append(QKeySequence(key));
+        a->setShortcuts(keys);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "editor/transcriptedit.h"
 #include "transport/droprouter.h"
 #include "transport/knobbutton.h"
+#include "transport/timemarklinks.h"
 #include "transport/transport.h"
 #include "update/addresses.h"
 #include "update/helpwindow.h"
@@ -136,6 +137,9 @@ void MainWindow::buildControls()
     m_lengthLabel = timeLabel(QStringLiteral("总长标签"), QRect(489, 3, 50, 20), m_client);
     // A label's accessible name is its text; a screen reader reads the length and says what it is.
     m_lengthLabel->setAccessibleDescription(QStringLiteral("总长"));
+    // Over the blanks after the length, within the window's first width; empty at normal speed.
+    m_speedLabel = timeLabel(QStringLiteral("speedLabel"), QRect(541, 3, 45, 20), m_client);
+    m_speedLabel->setAccessibleDescription(QStringLiteral("播放速度"));
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
@@ -181,6 +185,7 @@ void MainWindow::buildControls()
     fixedLabel->raise();
     m_positionLabel->raise();
     m_lengthLabel->raise();
+    m_speedLabel->raise();
     m_knob->raise();
 
     setTabOrder(colorPicker, m_knob);
@@ -225,6 +230,7 @@ void MainWindow::connectTransport()
     transport::Transport *t = m_transport;
     connect(t, &transport::Transport::positionShown, m_positionLabel, &QLabel::setText);
     connect(t, &transport::Transport::lengthShown, m_lengthLabel, &QLabel::setText);
+    connect(t, &transport::Transport::speedShown, m_speedLabel, &QLabel::setText);
     connect(t, &transport::Transport::knobPlaced, m_knob, [this](int left) { m_knob->move(left, m_knob->y()); });
     connect(t, &transport::Transport::playingChanged, m_commands, &CommandTable::showPlaying);
     connect(t, &transport::Transport::mediaOpened, this, [this](const QString &, const QString &fileName) {
@@ -238,6 +244,8 @@ void MainWindow::connectTransport()
     connect(m_knob, &transport::KnobButton::seekStepped, t, &transport::Transport::seekBy);
     connect(m_knob, &transport::KnobButton::seekToRequested, t, &transport::Transport::seekTo);
     connect(m_knob, &transport::KnobButton::seekToEndRequested, t, &transport::Transport::seekToEnd);
+    auto *marks = new transport::TimeMarkLinks(*m_editor, this);
+    connect(marks, &transport::TimeMarkLinks::timeMarkChosen, t, &transport::Transport::seekTo);
 }
 
 void MainWindow::connectDocument()

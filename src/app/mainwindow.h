@@ -83,6 +83,7 @@ private:
     editor::TranscriptEdit *m_editor = nullptr;
     QLabel *m_positionLabel = nullptr;
     QLabel *m_lengthLabel = nullptr;
+    QLabel *m_speedLabel = nullptr;
     transport::KnobButton *m_knob = nullptr;
     QLabel *m_groove = nullptr;
     QLabel *m_link = nullptr;

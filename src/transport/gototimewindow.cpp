@@ -58,7 +58,7 @@ GoToTimeWindow::GoToTimeWindow(const QString &shownPosition, QWidget *parent)
 
 void GoToTimeWindow::accept()
 {
-    m_chosenMs = parseTimeText(m_edit->text());
+    m_chosenMs = parseTypedTime(m_edit->text());
     if (m_chosenMs) {
         QDialog::accept();
         return;

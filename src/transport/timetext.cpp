@@ -27,18 +27,35 @@ QString positionText(int positionMs)
 
 namespace {
 
-// The digits of one part, or -1 when it is empty, holds anything but ASCII digits or passes limit.
-qint64 partValue(QStringView part, qint64 limit)
+constexpr char16_t OpenMark = u'【';
+constexpr char16_t CloseMark = u'】';
+// The longest bracketed text worth parsing; a time of int milliseconds has far fewer characters.
+constexpr qsizetype LongestTime = 16;
+
+bool isDigit(QChar c)
 {
-    if (part.isEmpty())
-        return -1;
+    return c >= u'0' && c <= u'9';
+}
+
+// Exactly two digits below 60.
+std::optional<int> sixtieths(QStringView two)
+{
+    if (two.size() != 2 || !isDigit(two[0]) || !isDigit(two[1]))
+        return std::nullopt;
+    const int value = (two[0].unicode() - u'0') * 10 + (two[1].unicode() - u'0');
+    return value < 60 ? std::optional<int>(value) : std::nullopt;
+}
+
+// One or more digits, no sign, kept within int.
+std::optional<qint64> wholeNumber(QStringView digits)
+{
+    if (digits.isEmpty() || digits.size() > 9)
+        return std::nullopt;
     qint64 value = 0;
-    for (QChar c : part) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > limit)
-            return -1;
+    for (QChar c : digits) {
+        if (!isDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
     }
     return value;
 }
@@ -47,27 +64,83 @@ qint64 partValue(QStringView part, qint64 limit)
 
 std::optional<int> parseTimeText(QStringView text)
 {
-    text = text.trimmed();
-    QList<QStringView> parts;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == QLatin1Char(':') || text[i] == QChar(0xFF1A)) {
-            parts.append(text.mid(start, i - start));
-            start = i + 1;
+    const qsizetype last = text.lastIndexOf(u':');
+    if (last < 0)
+        return std::nullopt;
+    const std::optional<int> seconds = sixtieths(text.mid(last + 1));
+    if (!seconds)
+        return std::nullopt;
+    QStringView head = text.left(last);
+    qint64 totalSeconds = *seconds;
+    const qsizetype first = head.lastIndexOf(u':');
+    if (first >= 0) {
+        const std::optional<int> minutes = sixtieths(head.mid(first + 1));
+        const std::optional<qint64> hours = wholeNumber(head.left(first));
+        if (!minutes || !hours)
+            return std::nullopt;
+        totalSeconds += *hours * 3600 + *minutes * 60;
+    } else {
+        const std::optional<qint64> minutes = wholeNumber(head);
+        if (!minutes)
+            return std::nullopt;
+        totalSeconds += *minutes * 60;
+    }
+    if (totalSeconds > INT_MAX / 1000)
+        return std::nullopt;
+    return int(totalSeconds * 1000);
+}
+
+std::optional<int> parseTypedTime(QStringView text)
+{
+    QString typed = text.trimmed().toString();
+    typed.replace(QChar(0xFF1A), QLatin1Char(':'));
+    return parseTimeText(typed);
+}
+
+QList<TimeMark> findTimeMarks(QStringView text)
+{
+    QList<TimeMark> marks;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(OpenMark, from);
+        if (open < 0)
+            break;
+        from = open + 1;
+        // Only a short stretch is searched for the closing bracket, so a long text full of 【 stays linear.
+        const QStringView window = text.mid(from, LongestTime + 1);
+        const qsizetype inner = window.indexOf(CloseMark);
+        if (inner < 0)
+            continue;
+        const QStringView inside = window.left(inner);
+        // 【【1:00】: the inner bracket opens the mark.
+        if (inside.contains(OpenMark))
+            continue;
+        if (const std::optional<int> ms = parseTimeText(inside)) {
+            marks.append({open, inner + 2, *ms});
+            from = open + inner + 2;
         }
     }
-    if (parts.size() != 2 && parts.size() != 3)
-        return std::nullopt;
-    const auto twoDigits = [](QStringView part) { return part.size() == 2 ? partValue(part, 59) : qint64(-1); };
-    const qint64 seconds = twoDigits(parts.constLast());
-    const qint64 minutes = parts.size() == 3 ? twoDigits(parts[1]) : partValue(parts[0], INT_MAX);
-    const qint64 hours = parts.size() == 3 ? partValue(parts[0], INT_MAX) : 0;
-    if (seconds < 0 || minutes < 0 || hours < 0)
-        return std::nullopt;
-    const qint64 ms = ((hours * 60 + minutes) * 60 + seconds) * 1000;
-    if (ms > INT_MAX)
-        return std::nullopt;
-    return int(ms);
+    return marks;
+}
+
+std::optional<TimeMark> timeMarkAt(QStringView text, qsizetype index)
+{
+    for (const TimeMark &mark : findTimeMarks(text)) {
+        if (index >= mark.start && index < mark.end())
+            return mark;
+    }
+    return std::nullopt;
+}
+
+std::optional<TimeMark> timeMarkAtOrBefore(QStringView text, qsizetype caret)
+{
+    std::optional<TimeMark> found;
+    for (const TimeMark &mark : findTimeMarks(text)) {
+        if (mark.start > caret)
+            break;
+        found = mark;
+    }
+    return found;
 }
 
 int tolerantFloor(double value)

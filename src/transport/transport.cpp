@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <cmath>
 
 namespace transport {
 
@@ -107,6 +108,25 @@ void Transport::togglePlayPause()
     startTimer();
 }
 
+void Transport::play()
+{
+    if (m_state.mediaLoaded == 1 && m_state.playing != 1)
+        togglePlayPause();
+}
+
+void Transport::pause()
+{
+    if (m_state.mediaLoaded == 1 && m_state.playing == 1)
+        togglePlayPause();
+}
+
+int Transport::currentPositionMs() const
+{
+    if (m_state.mediaLoaded != 1)
+        return 0;
+    return qMax(0, m_state.playing == 1 ? m_player.getPositionMs() : m_state.savedPositionMs);
+}
+
 void Transport::jumpBack()
 {
     if (m_state.mediaLoaded != 1)
@@ -116,6 +136,7 @@ void Transport::jumpBack()
         m_player.play(p < JumpMs ? 0 : p - JumpMs);
         // The knob follows at the next tick.
         showPositionMs(m_player.getPositionMs());
+        emit seeked(qMax(0, m_player.getPositionMs()));
         return;
     }
     moveResumePoint(qMax(0, m_state.savedPositionMs - JumpMs));
@@ -130,6 +151,7 @@ void Transport::jumpForward()
         // No upper bound while playing: the player gets the target past the end as it is.
         m_player.play(p < 0 ? 0 : p + JumpMs);
         showPositionMs(m_player.getPositionMs());
+        emit seeked(qMax(0, m_player.getPositionMs()));
         return;
     }
     // The end is the whole-second length; the real media may run up to 999 ms beyond it.
@@ -142,6 +164,7 @@ void Transport::moveResumePoint(int positionMs)
     stopTimer();
     showPositionMs(positionMs);
     placeKnob(knobLeftForPosition(positionMs, m_state.lengthSeconds));
+    emit seeked(positionMs);
 }
 
 void Transport::seekTo(int positionMs)
@@ -157,6 +180,7 @@ void Transport::seekTo(int positionMs)
     m_player.play(target);
     startTimer();
     onPositionTimer();
+    emit seeked(target);
 }
 
 void Transport::seekBy(int deltaMs)
@@ -219,8 +243,11 @@ void Transport::onKnobMoved(int x, int, Qt::KeyboardModifiers)
 void Transport::onKnobReleased(int, int, Qt::KeyboardModifiers)
 {
     m_state.dragging = 0;
-    if (m_state.playing != 1)
+    if (m_state.playing != 1) {
+        if (m_movedSincePress && m_state.mediaLoaded == 1)
+            emit seeked(qMax(0, m_state.savedPositionMs));
         return;
+    }
     startTimer();
     // A click without a drag only lets the knob follow again; seeking to a stale time would lose the place.
     if (!m_movedSincePress)
@@ -229,6 +256,47 @@ void Transport::onKnobReleased(int, int, Qt::KeyboardModifiers)
     m_state.knobSeconds = secondsForKnobLeft(m_knobLeft, m_state.lengthSeconds);
     m_state.savedPositionMs = m_state.knobSeconds * 1000;
     m_player.play(m_state.knobSeconds * 1000);
+    emit seeked(qMax(0, m_state.knobSeconds * 1000));
+}
+
+void Transport::setSpeedTenths(int tenths)
+{
+    tenths = qBound(SlowestSpeed, tenths, FastestSpeed);
+    if (tenths == m_speedTenths)
+        return;
+    m_speedTenths = tenths;
+    m_player.setSpeed(speed());
+    emit speedChanged(speed());
+    emit speedShown(speedText());
+}
+
+void Transport::slowDown()
+{
+    setSpeedTenths(m_speedTenths - 1);
+}
+
+void Transport::speedUp()
+{
+    setSpeedTenths(m_speedTenths + 1);
+}
+
+void Transport::normalSpeed()
+{
+    setSpeedTenths(NormalSpeed);
+}
+
+void Transport::setSpeed(double speed)
+{
+    if (std::isfinite(speed))
+        setSpeedTenths(int(std::lround(qBound(0.0, speed, 10.0) * 10.0)));
+}
+
+QString Transport::speedText() const
+{
+    if (m_speedTenths == NormalSpeed)
+        return QString();
+    return QString::number(m_speedTenths / 10) + QLatin1Char('.') + QString::number(m_speedTenths % 10)
+        + QStringLiteral("×");
 }
 
 QString Transport::positionInsertion() const

@@ -24,6 +24,10 @@ class Transport : public QObject
 public:
     static constexpr int JumpMs = 5000;
     static constexpr int TimerPeriodMs = 200;
+    // Playback speed in tenths: 0.5× to 2.0× in steps of 0.1.
+    static constexpr int SlowestSpeed = 5;
+    static constexpr int NormalSpeed = 10;
+    static constexpr int FastestSpeed = 20;
 
     Transport(TransportState &state, MediaPlayer &player, common::Dialogs &dialogs, QObject *parent = nullptr);
 
@@ -35,6 +39,12 @@ public:
     int knobLeft() const { return m_knobLeft; }
     // 【, the position label's text, 】: what the typist sees is what goes into the transcript.
     QString positionInsertion() const;
+    // Where playback is or would resume: the player's position while playing, the resume point while paused,
+    // 0 before any file.
+    int currentPositionMs() const;
+    double speed() const { return m_speedTenths / 10.0; }
+    // What the window shows beside the length: "0.7×", or nothing at normal speed.
+    QString speedText() const;
 
     // The open dialog starts with the path chosen last.
     QString lastChosenPath() const { return m_lastChosenPath; }
@@ -44,6 +54,9 @@ public slots:
     void openMedia();
     void startMedia(const QString &path);
     void togglePlayPause();
+    // Only ever start or only ever stop playback; nothing happens when it already is so.
+    void play();
+    void pause();
     void jumpBack();
     void jumpForward();
     void onPositionTimer();
@@ -64,6 +77,13 @@ public slots:
     // A click at x (in the window's client area) on the groove: the knob's middle goes under the pointer.
     void onGrooveClicked(int x);
 
+    // One step slower or faster, kept within the range; the speed holds for every recording opened later.
+    void slowDown();
+    void speedUp();
+    void normalSpeed();
+    // To the nearest step within the range.
+    void setSpeed(double speed);
+
 signals:
     void positionShown(const QString &text);
     void lengthShown(const QString &text);
@@ -71,6 +91,10 @@ signals:
     void playingChanged(bool playing);
     // A file was handed to the player; fileName is the part of the path after its last separator.
     void mediaOpened(const QString &path, const QString &fileName);
+    // The position moved other than by playing on: a jump, a drag, a seek.
+    void seeked(int positionMs);
+    void speedChanged(double speed);
+    void speedShown(const QString &text);
 
 private:
     void startTimer();
@@ -79,6 +103,7 @@ private:
     void showSeconds(int seconds);
     void placeKnob(int left);
     void showPlaying(bool playing);
+    void setSpeedTenths(int tenths);
 
     TransportState &m_state;
     MediaPlayer &m_player;
@@ -91,6 +116,7 @@ private:
     int m_knobLeft;
     // Whether the knob was moved since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;
+    int m_speedTenths = NormalSpeed;
 };
 
 } // namespace transport

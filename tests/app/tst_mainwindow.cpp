@@ -130,6 +130,9 @@ void TestMainWindow::menuItemsShowTheirKeys_data()
     QTest::newRow("play/pause") << u"音频(&V)"_s << u"播放/暂停"_s << u"F4"_s;
     QTest::newRow("back") << u"音频(&V)"_s << u"快退5秒"_s << u"F5"_s;
     QTest::newRow("forward") << u"音频(&V)"_s << u"快进5秒"_s << u"F6"_s;
+    QTest::newRow("slower") << u"音频(&V)"_s << u"减速"_s << u"F8"_s;
+    QTest::newRow("faster") << u"音频(&V)"_s << u"加速"_s << u"F9"_s;
+    QTest::newRow("normal speed") << u"音频(&V)"_s << u"正常速度"_s << u"Ctrl+F9"_s;
     QTest::newRow("version") << u"帮助(&H)"_s << u"检查新版本"_s << QString();
     QTest::newRow("help") << u"帮助(&H)"_s << u"帮助文档"_s << QString();
 }

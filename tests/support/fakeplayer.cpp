@@ -26,6 +26,12 @@ void FakePlayer::pause()
     paused = true;
 }
 
+void FakePlayer::setSpeed(double rate)
+{
+    calls.append({Op::Speed, 0, {}});
+    speed = rate;
+}
+
 QList<int> FakePlayer::playedPositions() const
 {
     QList<int> positions;

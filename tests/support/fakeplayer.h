@@ -12,7 +12,7 @@ namespace testing {
 class FakePlayer final : public transport::MediaPlayer
 {
 public:
-    enum class Op { Open, Play, Pause };
+    enum class Op { Open, Play, Pause, Speed };
     struct Call
     {
         Op op;
@@ -25,6 +25,7 @@ public:
     void pause() override;
     int getPositionMs() override { return positionMs; }
     int getLengthSeconds() override { return lengthSeconds; }
+    void setSpeed(double rate) override;
 
     QList<int> playedPositions() const;
     int lastPlayed() const;
@@ -38,6 +39,7 @@ public:
     int lengthSeconds = 0;
     bool paused = true;
     bool opened = false;
+    double speed = 1.0;
     QList<Call> calls;
 };
 

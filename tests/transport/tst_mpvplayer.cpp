@@ -50,6 +50,7 @@ private slots:
     void refusedFileReportsNothingOpen();
     void playPastTheEndReturnsAtTheEnd();
     void positionFollowsTheSoundToTheEnd();
+    void speedHoldsForLaterFilesInRecordingTime();
 
 private:
     QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -301,3 +302,43 @@ void TestMpvPlayer::positionFollowsTheSoundToTheEnd()
 
 QTEST_GUILESS_MAIN(TestMpvPlayer)
 #include "tst_mpvplayer.moc"
+
+namespace {
+
+// How far the position moves per millisecond of wall time over about a second of playback.
+double measuredRate(MpvPlayer &player)
+{
+    QElapsedTimer wall;
+    const int from = player.getPositionMs();
+    wall.start();
+    QTest::qWait(1200);
+    const int to = player.getPositionMs();
+    return double(to - from) / double(wall.elapsed());
+}
+
+} // namespace
+
+void TestMpvPlayer::speedHoldsForLaterFilesInRecordingTime()
+{
+    MpvPlayer player(silent());
+    // Chosen before libmpv is even loaded.
+    player.setSpeed(0.5);
+    QVERIFY(player.open(file("tone20.wav")));
+    QCOMPARE(player.getLengthSeconds(), 20);
+    player.play(0);
+    double rate = measuredRate(player);
+    QVERIFY2(rate > 0.35 && rate < 0.65, qPrintable(QString::number(rate)));
+
+    // Jumps are in the recording's time, whatever the speed.
+    player.play(12000);
+    QVERIFY(qAbs(player.getPositionMs() - 12000) < 100);
+
+    QVERIFY(player.open(file("tone20.mp3")));
+    player.play(0);
+    rate = measuredRate(player);
+    QVERIFY2(rate > 0.35 && rate < 0.65, qPrintable(u"second file: "_qs + QString::number(rate)));
+
+    player.setSpeed(1.0);
+    rate = measuredRate(player);
+    QVERIFY2(rate > 0.8 && rate < 1.25, qPrintable(u"back to normal: "_qs + QString::number(rate)));
+}

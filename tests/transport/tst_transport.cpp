@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +66,9 @@ private slots:
     void knobIsASliderToAssistiveTechnology();
 
     void insertsTheShownPosition();
+    void speedStepsWithinItsRange_data();
+    void speedStepsWithinItsRange();
+    void speedLeavesJumpsAndOpeningInRecordingTime();
     void signalsReportOnlyChanges();
 
 private:
@@ -191,7 +195,7 @@ void TestTransport::parsesTimeText()
 {
     QFETCH(QString, text);
     QFETCH(int, expectedMs);
-    const std::optional<int> ms = transport::parseTimeText(text);
+    const std::optional<int> ms = transport::parseTypedTime(text);
     QCOMPARE(ms.value_or(-1), expectedMs);
 }
 
@@ -795,3 +799,77 @@ void TestTransport::signalsReportOnlyChanges()
 
 QTEST_MAIN(TestTransport)
 #include "tst_transport.moc"
+
+void TestTransport::speedStepsWithinItsRange_data()
+{
+    QTest::addColumn<QString>("steps"); // - slower, + faster, = normal, a number: setSpeed
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("starts normal, shows nothing") << QString() << 1.0 << QString() << 0;
+    QTest::newRow("one step slower") << u"-"_s << 0.9 << u"0.9×"_s << 1;
+    QTest::newRow("three steps slower") << u"---"_s << 0.7 << u"0.7×"_s << 3;
+    QTest::newRow("never below half") << u"-------"_s << 0.5 << u"0.5×"_s << 5;
+    QTest::newRow("never above double") << u"++++++++++++"_s << 2.0 << u"2.0×"_s << 10;
+    QTest::newRow("normal again shows nothing") << u"--="_s << 1.0 << QString() << 3;
+    QTest::newRow("normal at normal changes nothing") << u"="_s << 1.0 << QString() << 0;
+    QTest::newRow("a rate goes to the nearest step") << u"0.74"_s << 0.7 << u"0.7×"_s << 1;
+    QTest::newRow("a rate above the range is the fastest") << u"3"_s << 2.0 << u"2.0×"_s << 1;
+    QTest::newRow("a rate of nothing is the slowest") << u"0"_s << 0.5 << u"0.5×"_s << 1;
+    QTest::newRow("not a number changes nothing") << u"nan"_s << 1.0 << QString() << 0;
+}
+
+void TestTransport::speedStepsWithinItsRange()
+{
+    QFETCH(QString, steps);
+    QFETCH(double, speed);
+    QFETCH(QString, shown);
+    QFETCH(int, changes);
+    QSignalSpy changed(m_transport.get(), &transport::Transport::speedChanged);
+    QSignalSpy shownSpy(m_transport.get(), &transport::Transport::speedShown);
+    bool isNumber = false;
+    const double rate = steps.toDouble(&isNumber);
+    if (isNumber || steps == u"nan"_s) {
+        m_transport->setSpeed(rate);
+    } else {
+        for (QChar step : steps) {
+            if (step == u'-')
+                m_transport->slowDown();
+            else if (step == u'+')
+                m_transport->speedUp();
+            else
+                m_transport->normalSpeed();
+        }
+    }
+    QCOMPARE(m_transport->speed(), speed);
+    QCOMPARE(m_transport->speedText(), shown);
+    QCOMPARE(m_player->speed, speed);
+    QCOMPARE(changed.count(), changes);
+    QCOMPARE(shownSpy.count(), changes);
+    if (changes > 0)
+        QCOMPARE(shownSpy.constLast().at(0).toString(), shown);
+}
+
+void TestTransport::speedLeavesJumpsAndOpeningInRecordingTime()
+{
+    m_transport->slowDown();
+    m_transport->slowDown();
+    m_transport->slowDown();
+    m_transport->slowDown();
+    m_transport->slowDown();
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    // Opening does not reset the speed, and the player is not told anything new.
+    QCOMPARE(m_transport->speed(), 0.5);
+    QCOMPARE(m_player->speed, 0.5);
+    m_player->positionMs = 12000;
+    m_transport->jumpBack();
+    QCOMPARE(m_player->lastPlayed(), 7000);
+    QCOMPARE(label(), u"0:07"_s);
+    m_transport->jumpForward();
+    QCOMPARE(m_player->lastPlayed(), 12000);
+    openRecording(u"/tmp/b.mp3"_s, 60);
+    QCOMPARE(m_transport->speedText(), u"0.5×"_s);
+    const auto speedCalls = std::count_if(m_player->calls.cbegin(), m_player->calls.cend(),
+        [](const FakePlayer::Call &call) { return call.op == FakePlayer::Op::Speed; });
+    QCOMPARE(speedCalls, 5);
+}

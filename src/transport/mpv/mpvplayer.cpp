@@ -58,6 +58,12 @@ constexpr Setting settings[] = {
 };
 
 constexpr std::uint64_t pauseObservation = 1;
+
+// Slowed or sped-up speech keeps its pitch. libmpv 0.35 would insert scaletempo2 by itself, but with a search
+// interval and window tuned for music; these sound clearer for a voice (and are newer mpv's defaults). The
+// filter is only there while the speed is not normal: even at 1.0 it shifts the position by half its window
+// and ends the file early. Without it, libmpv's own choice remains, so a refusal is not fatal.
+constexpr char speedFilter[] = "scaletempo2=search-interval=40:window-size=12";
 constexpr qint64 reuseReadingNs = 2'000'000;
 
 // Decoders land on sample boundaries: an exact seek to 3 s reads back as 2.999977 s. Within half a
@@ -123,6 +129,10 @@ bool MpvPlayer::ensureCore()
         ok = set(setting.name, setting.value, setting.required) && ok;
     if (!m_options.audioOutput.isEmpty())
         ok = set("ao", m_options.audioOutput.constData(), true) && ok;
+    if (m_speed != 1.0) {
+        set("af", speedFilter, false);
+        set("speed", QByteArray::number(m_speed, 'f', 2).constData(), false);
+    }
     if (ok) {
         const int rc = m_api->initialize(m_core);
         if (rc < 0)
@@ -216,6 +226,8 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_SET_PROPERTY_REPLY:
         if (event.reply_userdata != 0)
             m_replies.insert(event.reply_userdata, event.error);
+        else if (event.error < 0)
+            qCDebug(lcMpv) << "unawaited request" << m_api->error_string(event.error);
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
@@ -489,6 +501,25 @@ int MpvPlayer::getPositionMs()
             m_lastPosition = m_seekFloorMs;
     }
     return m_lastPosition;
+}
+
+void MpvPlayer::setSpeed(double speed)
+{
+    const bool wasNormal = m_speed == 1.0;
+    m_speed = speed;
+    if (!m_core || m_coreGone)
+        return;
+    const int rc = m_api->set_property(m_core, "speed", MPV_FORMAT_DOUBLE, &speed);
+    if (rc < 0)
+        qCDebug(lcMpv) << "speed" << speed << m_api->error_string(rc);
+    // The rate is in effect now; the filter follows without being waited for (libmpv's own stands in for the
+    // moment between). Nobody waits for its reply either.
+    if (wasNormal == (speed == 1.0))
+        return;
+    const char *filters = speed == 1.0 ? "" : speedFilter;
+    const int filterRc = m_api->set_property_async(m_core, 0, "af", MPV_FORMAT_STRING, &filters);
+    if (filterRc < 0)
+        qCDebug(lcMpv) << "af" << filters << m_api->error_string(filterRc);
 }
 
 int MpvPlayer::getLengthSeconds()

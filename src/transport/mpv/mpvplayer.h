@@ -44,6 +44,7 @@ public:
     void pause() override;
     int getPositionMs() override;
     int getLengthSeconds() override;
+    void setSpeed(double speed) override;
 
 private:
     enum class FileState { None, Loading, Starting, Ready };
@@ -85,6 +86,8 @@ private:
     // Where the last jump landed, until a reading gets there.
     int m_seekFloorMs = -1;
     int m_lengthMs = -1;
+    // Kept here too, so a core made later (the first open, or after libmpv shut down) starts at it.
+    double m_speed = 1.0;
 };
 
 } // namespace transport
