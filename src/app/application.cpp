@@ -65,6 +65,9 @@ void preferSimplifiedChineseGlyphs()
     qputenv("FC_LANG", "zh-cn");
 }
 
+// How long after the process starts the version feed may take to come.
+constexpr int FeedWaitMs = 1000;
+
 } // namespace
 
 int run(int argc, char **argv)
@@ -94,8 +97,10 @@ int run(int argc, char **argv)
     // another one is loading a library; bring it up before a fetch without the helper starts loading libcurl.
     if (fetchHelper.isEmpty())
         QAccessible::isActive();
-    // The start-up check asks for the feed once the window is built; the network is waited for meanwhile.
-    update::PagePrefetch feed(fetchPage, update::FeedAddress);
+    // The start-up check asks for the feed once the window is built; the network is waited for meanwhile, but
+    // not for long: behind a firewall that drops the traffic, or with a server that never answers, the window
+    // would otherwise wait for the whole request bound at every start.
+    update::PagePrefetch feed(fetchPage, update::FeedAddress, FeedWaitMs);
 
     ProcessState state;
     loadSkinEngine(state.skinEngine);

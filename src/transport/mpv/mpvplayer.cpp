@@ -43,6 +43,10 @@ constexpr Setting settings[] = {
     {"idle", "yes", true},
     // Jumps land on the millisecond the typist asked for, not on the nearest key frame.
     {"hr-seek", "yes", true},
+    // MP3 and AAC frames only decode right after the frame before them (bit reservoir, overlapping windows):
+    // the demuxer lands this far before the target and the decoder runs up to it, so the first sound heard
+    // after a jump is the recording's and not a burst of noise after a gap.
+    {"hr-seek-demuxer-offset", "0.3", true},
     // The file stays open at its end, so the position stays there and a jump brings it back.
     {"keep-open", "yes", true},
     {"audio-fallback-to-null", "yes", true},
@@ -156,6 +160,7 @@ void MpvPlayer::destroyCore()
     m_wantedEntry = -1;
     m_startedEntry = -1;
     m_pausedNoticed = false;
+    m_heldHere = false;
     m_lastReadNs = -1;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
@@ -293,6 +298,7 @@ bool MpvPlayer::open(const QString &path)
     m_lastReadNs = -1;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
+    m_heldHere = false;
     drainEvents();
     m_file = FileState::None;
     m_wantedEntry = -1;
@@ -346,6 +352,7 @@ bool MpvPlayer::open(const QString &path)
         bool known = false;
         const double seconds = doubleProperty("duration", &known);
         m_lengthMs = known ? toMilliseconds(seconds) : -1;
+        m_heldHere = true;
     }
     return fileOpen();
 }
@@ -369,6 +376,19 @@ void MpvPlayer::play(int positionMs)
     m_seekFloorMs = -1;
     drainEvents();
     const std::uint64_t restartsBefore = m_restarts;
+
+    // Resuming where this player paused needs no seek: the paused output goes on with the sound it holds,
+    // while a seek throws it away, decodes afresh and is heard tens of milliseconds later.
+    int resumedAtMs = -1;
+    if (positionMs >= 0 && m_heldHere && m_pausedNoticed) {
+        bool known = false;
+        const double seconds = doubleProperty("time-pos", &known);
+        if (known && toMilliseconds(seconds) == positionMs) {
+            resumedAtMs = positionMs;
+            positionMs = -1;
+        }
+    }
+    m_heldHere = false;
 
     std::uint64_t seekId = 0;
     if (positionMs >= 0) {
@@ -414,6 +434,9 @@ void MpvPlayer::play(int positionMs)
     // the position and report up to its length before the target; the jump did land on the target.
     if (seekId != 0 && seekAnswered && seekError >= 0 && m_lengthMs >= 0 && fileOpen())
         m_seekFloorMs = qMin(positionMs, m_lengthMs);
+    // The same holds when the output picks up the sound it held.
+    if (resumedAtMs >= 0 && fileOpen())
+        m_seekFloorMs = resumedAtMs;
     if (unpauseError < 0)
         qCDebug(lcMpv) << "unpause" << m_api->error_string(unpauseError);
 }
@@ -443,7 +466,7 @@ void MpvPlayer::pause()
     int wasPaused = 0;
     // The position settles a moment after the pause, in the turn of libmpv's loop that reports the
     // change; waiting for the report makes the next reading the one that stays.
-    waitUntil(
+    const bool settled = waitUntil(
         [&] {
             if (!asked)
                 asked = takeFlagReply(askId, &wasPaused);
@@ -451,6 +474,8 @@ void MpvPlayer::pause()
             return (asked && settled) || !fileOpen();
         },
         m_options.seekTimeoutMs);
+    // libmpv pauses by itself at the end of the file; that pause is not one to resume from without a seek.
+    m_heldHere = settled && fileOpen() && (wasPaused == 0 || m_heldHere);
 }
 
 double MpvPlayer::doubleProperty(const char *name, bool *ok)

@@ -75,6 +75,8 @@ private:
     std::uint64_t m_restarts = 0;
     std::uint64_t m_pauseNotices = 0;
     bool m_pausedNoticed = false;
+    // Paused by open() or pause(), not by libmpv at the end of the file, and not moved since.
+    bool m_heldHere = false;
     std::uint64_t m_lastRequestId = 0;
     QHash<std::uint64_t, int> m_replies;
     QHash<std::uint64_t, int> m_flagReplies;
