@@ -107,7 +107,7 @@ int run(int argc, char **argv)
     common::QtDialogs dialogs;
     Services services;
     services.dialogs = &dialogs;
-    // Costs nothing until the first recording is opened.
+    // Costs nothing until the window is on screen.
     transport::MpvPlayer player;
     services.player = &player;
     services.clock = [] { return QDateTime::currentDateTime(); };
@@ -120,8 +120,12 @@ int run(int argc, char **argv)
         window.onMainWindowCreated();
         window.show();
         // Every window's icon. Reading its sizes takes a millisecond or two, so it waits until the main window
-        // is on screen: set before, it would hold back the window's first appearance.
-        FirstExposure iconAfterExposure(window.windowHandle(), [] { QApplication::setWindowIcon(appIcon()); });
+        // is on screen: set before, it would hold back the window's first appearance. The player gets ready
+        // for the first recording then too, on a thread of its own.
+        FirstExposure afterExposure(window.windowHandle(), [&player] {
+            QApplication::setWindowIcon(appIcon());
+            player.prepare();
+        });
         result = QApplication::exec();
     }
     releaseState(state);

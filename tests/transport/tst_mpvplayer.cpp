@@ -45,6 +45,8 @@ private slots:
     void refusedFileReportsNothingOpen();
     void playPastTheEndReturnsAtTheEnd();
     void positionFollowsTheSoundToTheEnd();
+    void preparedPlayerOpensAndPlays();
+    void playerGoesWhilePreparing();
 
 private:
     QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -291,6 +293,32 @@ void TestMpvPlayer::positionFollowsTheSoundToTheEnd()
         previousAt = at;
     }
     QCOMPARE(previous, 20000);
+}
+
+void TestMpvPlayer::preparedPlayerOpensAndPlays()
+{
+    MpvPlayer player(silent());
+    player.prepare();
+    player.prepare();
+    QVERIFY(player.open(file("tone20.mp3")));
+    QCOMPARE(player.getLengthSeconds(), 20);
+    player.play(0);
+    QTRY_VERIFY(player.getPositionMs() > 300);
+    // Once there is a core, preparing again leaves the open file alone.
+    player.prepare();
+    player.play(4000);
+    const int landed = player.getPositionMs();
+    QVERIFY2(landed >= 4000 && landed < 4000 + slackMs, qPrintable(QString::number(landed)));
+}
+
+void TestMpvPlayer::playerGoesWhilePreparing()
+{
+    {
+        MpvPlayer player(silent());
+        player.prepare();
+    }
+    MpvPlayer player(silent());
+    QVERIFY(player.open(file("tone20.wav")));
 }
 
 QTEST_GUILESS_MAIN(TestMpvPlayer)

@@ -10,21 +10,16 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <system_error>
 
 namespace transport {
 
 namespace {
 
-struct Setting
-{
-    const char *name;
-    const char *value;
-    bool required;
-};
-
 // A player without a face: no video, window, on-screen controller, key bindings, terminal, scripts,
 // configuration files or remembered positions, and nothing fetched for it.
-constexpr Setting settings[] = {
+constexpr MpvPlayer::Setting playerSettings[] = {
     {"config", "no", true},
     {"terminal", "no", true},
     {"input-default-bindings", "no", true},
@@ -73,6 +68,59 @@ int toMilliseconds(double seconds)
     return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
+// libmpv refuses to start unless numbers are formatted the C way; QCoreApplication adopted the environment's
+// locale. Only ever changed on the GUI thread.
+void useCNumbers()
+{
+    const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
+    if (!numeric || std::strcmp(numeric, "C") != 0)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+// Loads libmpv and makes a core with the player's settings, ready to open files; nullptr when that fails.
+// Touches nothing of the player, so it may run on any thread.
+mpv_handle *createCore(const QByteArray &audioOutput)
+{
+    const MpvApi *api = loadMpvApi();
+    if (!api)
+        return nullptr;
+    mpv_handle *core = api->create();
+    if (!core) {
+        qCDebug(lcMpv) << "mpv_create failed";
+        return nullptr;
+    }
+    auto set = [api, core](const char *name, const char *value, bool required) {
+        const int rc = api->set_option_string(core, name, value);
+        if (rc >= 0)
+            return true;
+        qCDebug(lcMpv) << "option" << name << api->error_string(rc);
+        return !required && rc == MPV_ERROR_OPTION_NOT_FOUND;
+    };
+    bool ok = true;
+    for (const MpvPlayer::Setting &setting : MpvPlayer::settings())
+        ok = set(setting.name, setting.value, setting.required) && ok;
+    if (!audioOutput.isEmpty())
+        ok = set("ao", audioOutput.constData(), true) && ok;
+    if (ok) {
+        const int rc = api->initialize(core);
+        if (rc < 0)
+            qCDebug(lcMpv) << "mpv_initialize" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (ok) {
+        // pause() waits for these reports.
+        const int rc = api->observe_property(core, pauseObservation, "pause", MPV_FORMAT_FLAG);
+        if (rc < 0)
+            qCDebug(lcMpv) << "observe pause" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (!ok) {
+        api->terminate_destroy(core);
+        return nullptr;
+    }
+    return core;
+}
+
 } // namespace
 
 MpvPlayer::MpvPlayer(QObject *parent)
@@ -92,64 +140,50 @@ MpvPlayer::~MpvPlayer()
     destroyCore();
 }
 
+QList<MpvPlayer::Setting> MpvPlayer::settings()
+{
+    return {std::begin(playerSettings), std::end(playerSettings)};
+}
+
 bool MpvPlayer::ensureCore()
 {
     if (m_core && m_coreGone)
         destroyCore();
     if (m_core)
         return true;
-    if (!m_api)
-        m_api = loadMpvApi();
-    if (!m_api)
+    mpv_handle *core = nullptr;
+    if (m_preparing.valid()) {
+        core = m_preparing.get();
+    } else {
+        useCNumbers();
+        core = createCore(m_options.audioOutput);
+    }
+    if (!core)
         return false;
-
-    // libmpv refuses to start unless numbers are formatted the C way; QCoreApplication adopted the
-    // environment's locale.
-    const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
-    if (!numeric || std::strcmp(numeric, "C") != 0)
-        std::setlocale(LC_NUMERIC, "C");
-
-    m_core = m_api->create();
-    if (!m_core) {
-        qCDebug(lcMpv) << "mpv_create failed";
-        return false;
-    }
-    auto set = [this](const char *name, const char *value, bool required) {
-        const int rc = m_api->set_option_string(m_core, name, value);
-        if (rc >= 0)
-            return true;
-        qCDebug(lcMpv) << "option" << name << m_api->error_string(rc);
-        return !required && rc == MPV_ERROR_OPTION_NOT_FOUND;
-    };
-    bool ok = true;
-    for (const Setting &setting : settings)
-        ok = set(setting.name, setting.value, setting.required) && ok;
-    if (!m_options.audioOutput.isEmpty())
-        ok = set("ao", m_options.audioOutput.constData(), true) && ok;
-    if (ok) {
-        const int rc = m_api->initialize(m_core);
-        if (rc < 0)
-            qCDebug(lcMpv) << "mpv_initialize" << m_api->error_string(rc);
-        ok = rc >= 0;
-    }
-    if (ok) {
-        // pause() waits for these reports.
-        const int rc = m_api->observe_property(m_core, pauseObservation, "pause", MPV_FORMAT_FLAG);
-        if (rc < 0)
-            qCDebug(lcMpv) << "observe pause" << m_api->error_string(rc);
-        ok = rc >= 0;
-    }
-    if (!ok) {
-        m_api->terminate_destroy(m_core);
-        m_core = nullptr;
-        return false;
-    }
+    m_api = loadMpvApi();
+    m_core = core;
     m_api->set_wakeup_callback(m_core, &MpvPlayer::wakeup, this);
     return true;
 }
 
+void MpvPlayer::prepare()
+{
+    if (m_core || m_preparing.valid())
+        return;
+    useCNumbers();
+    try {
+        m_preparing = std::async(std::launch::async, &createCore, m_options.audioOutput);
+    } catch (const std::system_error &) {
+        // No thread to spare: the core is created by the first open().
+    }
+}
+
 void MpvPlayer::destroyCore()
 {
+    if (m_preparing.valid()) {
+        if (mpv_handle *prepared = m_preparing.get())
+            loadMpvApi()->terminate_destroy(prepared);
+    }
     if (!m_core)
         return;
     m_api->set_wakeup_callback(m_core, nullptr, nullptr);
