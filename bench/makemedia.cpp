@@ -16,8 +16,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QString error;
-    if (!testing::encodeMedia(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), argv[3], {}, &error,
-            30 * 60 * 1000)) {
+    if (!testing::encodeMedia(
+            QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), argv[3], {}, &error, 30 * 60 * 1000)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

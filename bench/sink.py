@@ -463,9 +463,15 @@ def run_cell(player, pulse, path, seconds, n, note_ao=False):
             time.sleep(1.0)
             for action, t, kind, step in done:
                 results[action].append(judge(mon, t, kind, step))
+        if isinstance(player, Ours) and player.proc.poll() is not None:
+            ENDED.append(f"the program ended during the presses on {os.path.basename(path)} "
+                         f"(exit status {player.proc.returncode})")
     finally:
         mon.stop()
     return results, ao_seen
+
+
+ENDED = []
 
 
 def summary(values):
@@ -593,7 +599,20 @@ def memory(env, x, path):
     theirs = rss_kib(m.pid)
     m.kill()
     m.wait()
-    return ours, theirs, parts
+    # What the program is made of: libmpv playing the same file with the player's options, and Qt's smallest
+    # window with an editor on the same display and fonts.
+    r = Raw("same", env)
+    r.open(path, 7200)
+    time.sleep(8.0)
+    libmpv = rss_kib(r.proc.pid)
+    r.quit()
+    w = subprocess.Popen([os.path.join(bin_dir, "minimalwindow")], env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    time.sleep(3.0)
+    qt = rss_kib(w.pid)
+    w.kill()
+    w.wait()
+    return ours, theirs, parts, libmpv, qt
 
 
 # ---------------------------------------------------------------- main
@@ -634,7 +653,7 @@ def main():
                         table[(length, fmt, player.name, action)] = summary(values)
                     print(f"  measured {player.name} on {fmt} {length}", file=sys.stderr)
         opened_ours, opened_mpv = first_open(env, x, pulse, files[("MP3", "10 min")][0], work)
-        rss_ours, rss_mpv, parts = memory(env, x, files[("MP3", "2 h")][0])
+        rss_ours, rss_mpv, parts, rss_libmpv, rss_qt = memory(env, x, files[("MP3", "2 h")][0])
     finally:
         wm.terminate()
         pulse.stop()
@@ -647,6 +666,8 @@ def main():
     if base is not None:
         print("time base: a tone written with pacat (1 ms latency) sounds %.1f ms after the write (median of 5)"
               % base)
+    for line in ENDED:
+        print("WARNING: " + line)
     print("audio output of the program: libmpv's default list (pipewire, pulse, alsa, ...), null as the "
           "fallback; on the private server the sink inputs were %s" % (ao_note or "not seen"))
     print()
@@ -692,6 +713,8 @@ def main():
     print("|---|---|---|---|---|")
     print(f"| {rss_ours / 1024:.1f} MiB | {rss_mpv / 1024:.1f} MiB | {rss_ours / rss_mpv:.2f} | ≤ 1.1 × | "
           f"{'yes' if rss_ours <= 1.1 * rss_mpv else 'NO'} |")
+    print(f"| parts of it: libmpv alone with the player's options, playing the same file {rss_libmpv / 1024:.1f} MiB; "
+          f"a minimal Qt window with an editor {rss_qt / 1024:.1f} MiB | | | | |")
     print()
     print("ours by mapping (RSS, KiB): " + ", ".join(f"{name} {kib}" for name, kib in parts))
 

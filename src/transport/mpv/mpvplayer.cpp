@@ -38,9 +38,10 @@ constexpr MpvPlayer::Setting playerSettings[] = {
     {"idle", "yes", true},
     // Jumps land on the millisecond the typist asked for, not on the nearest key frame.
     {"hr-seek", "yes", true},
-    // MP3 and AAC frames only decode right after the frame before them (bit reservoir, overlapping windows):
-    // the demuxer lands this far before the target and the decoder runs up to it, so the first sound heard
-    // after a jump is the recording's and not a burst of noise after a gap.
+    // An MP3 frame decodes only with the frames before it (its bit reservoir reaches up to 511 bytes back,
+    // about a quarter of a second at the lowest bitrates): the demuxer lands this far before the target and
+    // the decoder runs up to it, so the first sound after a jump is the recording's, not a gap and a burst
+    // of noise. 0.2 s was the least that sounded clean at 64 kbit/s.
     {"hr-seek-demuxer-offset", "0.3", true},
     // The file stays open at its end, so the position stays there and a jump brings it back.
     {"keep-open", "yes", true},
