@@ -541,7 +541,7 @@ def mpv_cli(env, args):
 
 
 def first_open(env, x, pulse, path, work):
-    ours, theirs = [], []
+    ours, theirs, raw = [], [], []
     sock_path = os.path.join(work, "mpv.sock")
     for _ in range(max(3, presses // 3)):
         mon = Monitor(pulse)
@@ -569,7 +569,15 @@ def first_open(env, x, pulse, path, work):
         m.wait()
         os.unlink(sock_path)
         mon.stop()
-    return ours, theirs
+
+        mon = Monitor(pulse)
+        r = Raw("same", env)
+        time.sleep(2.0)
+        t = r.open(path, 600)
+        raw.append(first_sound(mon, t))
+        r.quit()
+        mon.stop()
+    return ours, theirs, raw
 
 
 def smaps_by_mapping(pid, top=12):
@@ -652,7 +660,7 @@ def main():
                     for action, values in results.items():
                         table[(length, fmt, player.name, action)] = summary(values)
                     print(f"  measured {player.name} on {fmt} {length}", file=sys.stderr)
-        opened_ours, opened_mpv = first_open(env, x, pulse, files[("MP3", "10 min")][0], work)
+        opened_ours, opened_mpv, opened_raw = first_open(env, x, pulse, files[("MP3", "10 min")][0], work)
         rss_ours, rss_mpv, parts, rss_libmpv, rss_qt = memory(env, x, files[("MP3", "2 h")][0])
     finally:
         wm.terminate()
@@ -701,12 +709,13 @@ def main():
 
     om, ol, oh = med(opened_ours)
     mm, ml, mh = med(opened_mpv)
+    rm, rl, rh = med(opened_raw)
     print("### first recording opened, MP3 10 min: confirming the open dialog → first sound, against mpv's "
-          "loadfile → first sound (idle 2 s after start in both)")
-    print("| ours | mpv | ratio | target | met |")
-    print("|---|---|---|---|---|")
+          "loadfile → first sound (idle 2 s after start in both; median (range) of %d)" % len(opened_ours))
+    print("| ours | mpv | ratio | target | met | libmpv alone with the player's options, loadfile → sound |")
+    print("|---|---|---|---|---|---|")
     print(f"| {om:.0f} ms ({ol:.0f}–{oh:.0f}) | {mm:.0f} ms ({ml:.0f}–{mh:.0f}) | {om / mm:.2f} | ≤ 1.2 × | "
-          f"{'yes' if om <= 1.2 * mm else 'NO'} |")
+          f"{'yes' if om <= 1.2 * mm else 'NO'} | {rm:.0f} ms ({rl:.0f}–{rh:.0f}) |")
     print()
     print("### memory while playing the 2-hour MP3 (RSS after 8 s)")
     print("| ours | mpv | ratio | target | met |")
