@@ -108,7 +108,7 @@ QByteArray fetchPage(const QByteArray &address, const FetchLimits &limits)
         return {};
     // Never destroyed: a fetch given up by its caller may still run on its own thread while the process ends.
     static Session &session = *new Session;
-    static std::mutex oneAtATime;
+    static std::mutex &oneAtATime = *new std::mutex;
     const std::lock_guard<std::mutex> lock(oneAtATime);
     return session.get(address, limits);
 }
