@@ -632,9 +632,13 @@ def main():
             return
     files = make_media()
     work = tempfile.mkdtemp(prefix="sink-")
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
+    for _ in range(100):  # a loaded machine takes its time
+        if os.path.exists("/tmp/.X11-unix/X" + display.lstrip(":")):
+            break
+        time.sleep(0.1)
+    time.sleep(0.3)
     pulse = Pulse(work)
     env = dict(pulse.env, DISPLAY=display)
     env.pop("QT_QPA_PLATFORM", None)

@@ -19,9 +19,14 @@ FEED_WAIT_MS = 1000
 CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 
 display = os.environ.get("STARTUP_DISPLAY", ":57")
-xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+# Without -noreset the server starts afresh whenever its last client leaves, and refuses the next one meanwhile.
+xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(1.0)
+for _ in range(100):  # a loaded machine takes its time
+    if os.path.exists("/tmp/.X11-unix/X" + display.lstrip(":")):
+        break
+    time.sleep(0.1)
+time.sleep(0.3)
 env = dict(os.environ, DISPLAY=display)
 env.pop("QT_QPA_PLATFORM", None)
 

@@ -501,7 +501,7 @@ void MpvPlayer::pause()
     int wasPaused = 0;
     // The position settles a moment after the pause, in the turn of libmpv's loop that reports the
     // change; waiting for the report makes the next reading the one that stays.
-    const bool settled = waitUntil(
+    const bool confirmed = waitUntil(
         [&] {
             if (!asked)
                 asked = takeFlagReply(askId, &wasPaused);
@@ -510,7 +510,7 @@ void MpvPlayer::pause()
         },
         m_options.seekTimeoutMs);
     // libmpv pauses by itself at the end of the file; that pause is not one to resume from without a seek.
-    m_heldHere = settled && fileOpen() && (wasPaused == 0 || m_heldHere);
+    m_heldHere = confirmed && fileOpen() && (wasPaused == 0 || m_heldHere);
 }
 
 double MpvPlayer::doubleProperty(const char *name, bool *ok)
