@@ -238,7 +238,7 @@ class Ours:
         self.length = 0
 
     def xdo(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30)
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30, stdout=subprocess.DEVNULL)
 
     def xdo_out(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30, capture_output=True,
