@@ -261,6 +261,15 @@ class Ours:
 
     def knob_centre(self, position_s):
         """Screen coordinates of the knob's centre for a position: the groove found in a picture of the window."""
+        for _ in range(10):  # a dialog that is still closing may cover it for a moment
+            found = self._knob_centre(position_s)
+            if found:
+                return found
+            self.xdo("windowactivate", "--sync", self.window)
+            time.sleep(0.5)
+        raise RuntimeError("the seek bar was not found in the window")
+
+    def _knob_centre(self, position_s):
         # The window's origin on the screen, as the pointer finds it (a window manager's frame moves it).
         self.xdo("mousemove", "--window", self.window, "0", "0")
         where = dict(line.split("=") for line in self.xdo_out("getmouselocation", "--shell").split())
@@ -279,7 +288,7 @@ class Ours:
                 groove_y = row
                 break
         if groove_y is None:
-            raise SystemExit("the seek bar was not found in the window")
+            return None
         left = 6 + int(position_s / self.length * 566)
         return wx + left + 10, wy + groove_y + 2
 
@@ -320,7 +329,7 @@ class Raw:
     def open(self, path, seconds):
         t = self.send("open " + path)
         if self.proc.stdout.readline().strip() != "ready":
-            raise SystemExit("libmpv did not open " + path)
+            raise RuntimeError("libmpv did not open " + path)
         return t
 
     def resume_pair(self):
@@ -659,6 +668,9 @@ def main():
                                                  note_ao=isinstance(player, Ours) and ao_note is None)
                         if seen is not None:
                             ao_note = seen
+                    except (RuntimeError, subprocess.SubprocessError, OSError) as e:
+                        ENDED.append(f"{player.name} on {fmt} {length} not measured: {e}")
+                        continue
                     finally:
                         player.quit()
                     for action, values in results.items():
