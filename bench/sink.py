@@ -278,14 +278,14 @@ class Ours:
                              check=True).stdout
         parts = ppm.split(maxsplit=4)
         w, h, pixels = int(parts[1]), int(parts[2]), parts[4]
-        column = 300
         groove_y = None
-        for row in range(h - 4):
-            def px(r):
-                i = (r * w + column) * 3
-                return tuple(pixels[i:i + 3])
-            if all(abs(a - b) <= 4 for a, b in zip(px(row), (133, 147, 166))):  # the groove's top row
-                groove_y = row
+        for column in (100, 300, 500):  # the knob covers the groove where it stands
+            for row in range(h - 4):
+                i = (row * w + column) * 3
+                if all(abs(a - b) <= 4 for a, b in zip(pixels[i:i + 3], (133, 147, 166))):  # the groove's top row
+                    groove_y = row
+                    break
+            if groove_y is not None:
                 break
         if groove_y is None:
             return None
