@@ -107,14 +107,26 @@ void encode(const QString &from, const QString &to, const char *codec)
         fail(qPrintable(error));
 }
 
-// libmpv used directly, set up like the player (same output, exact seeks, kept open at the end).
+const char *playerSetting(const char *name)
+{
+    for (const transport::MpvPlayer::Setting &setting : transport::MpvPlayer::settings()) {
+        if (std::strcmp(setting.name, name) == 0)
+            return setting.value;
+    }
+    fail(name);
+    return "";
+}
+
+// libmpv used directly, set up like the player (same output, exact seeks that decode from as far before the
+// target, kept open at the end).
 class PlainPlayer
 {
 public:
     PlainPlayer()
         : m_core(createCore({{"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"ytdl", "no"},
             {"osc", "no"}, {"vid", "no"}, {"vo", "null"}, {"ao", "null"}, {"idle", "yes"}, {"hr-seek", "yes"},
-            {"keep-open", "yes"}, {"pause", "yes"}}))
+            {"hr-seek-demuxer-offset", playerSetting("hr-seek-demuxer-offset")}, {"keep-open", "yes"},
+            {"pause", "yes"}}))
     {
         check(mpv_observe_property(m_core, 1, "pause", MPV_FORMAT_FLAG), "observe pause");
     }

@@ -1,4 +1,5 @@
-// Writes a media file for the soak run: makemedia SOURCE TARGET CODEC (SOURCE as libmpv opens it).
+// Writes a media file for the soak run and the sink benchmark: makemedia SOURCE TARGET CODEC (SOURCE as libmpv
+// opens it).
 #include "support/mediaencoder.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QString error;
-    if (!testing::encodeMedia(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), argv[3], {}, &error)) {
+    if (!testing::encodeMedia(
+            QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), argv[3], {}, &error, 30 * 60 * 1000)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

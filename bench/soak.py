@@ -21,7 +21,7 @@ else:
     subprocess.run([os.path.join(build, "bin", "makemedia"), "av://lavfi:sine=frequency=330:duration=7200", media,
                     "libmp3lame"], check=True)
 
-display = ":58"
+display = os.environ.get("SOAK_DISPLAY", ":58")
 xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 time.sleep(1)

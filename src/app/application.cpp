@@ -71,6 +71,9 @@ void preferSimplifiedChineseGlyphs()
     qputenv("FC_LANG", "zh-cn");
 }
 
+// How long after the process starts the version feed may take to come.
+constexpr int FeedWaitMs = 1000;
+
 } // namespace
 
 int run(int argc, char **argv)
@@ -102,15 +105,17 @@ int run(int argc, char **argv)
     // another one is loading a library; bring it up before a fetch without the helper starts loading libcurl.
     if (fetchHelper.isEmpty())
         QAccessible::isActive();
-    // The start-up check asks for the feed once the window is built; the network is waited for meanwhile.
-    update::PagePrefetch feed(fetchPage, update::FeedAddress);
+    // The start-up check asks for the feed once the window is built; the network is waited for meanwhile, but
+    // not for long: behind a firewall that drops the traffic, or with a server that never answers, the window
+    // would otherwise wait for the whole request bound at every start.
+    update::PagePrefetch feed(fetchPage, update::FeedAddress, FeedWaitMs);
 
     ProcessState state;
     loadSkinEngine(state.skinEngine);
     common::QtDialogs dialogs;
     Services services;
     services.dialogs = &dialogs;
-    // Costs nothing until the first recording is opened.
+    // Costs nothing until the window is on screen.
     transport::MpvPlayer player;
     services.player = &player;
     services.clock = [] { return QDateTime::currentDateTime(); };
@@ -122,16 +127,16 @@ int run(int argc, char **argv)
         MainWindow window(state, services);
         window.onMainWindowCreated();
         window.show();
-        // Every window's icon. Reading its sizes takes a millisecond or two, so it waits until the main window
-        // is on screen: set before, it would hold back the window's first appearance.
-        FirstExposure iconAfterExposure(
-            window.windowHandle(), [] { QApplication::setWindowIcon(common::programIcon()); });
-        // The desktop's media keys and controls; connecting to the bus waits until the window is on screen.
-        // Without a session bus the program runs as it would without this.
-        // So are the foot pedals, read directly so that they work while another window has the focus.
+        // What would hold back the window's first appearance waits until it is on screen: every window's icon
+        // (reading its sizes takes a millisecond or two), the player getting ready for the first recording on a
+        // thread of its own, the desktop's media keys and controls (without a session bus the program runs as it
+        // would without them), and the foot pedals, read directly so that they work while another window has
+        // the focus.
         std::unique_ptr<transport::MprisService> mpris;
         transport::FootPedals pedals(window.transport());
-        FirstExposure listeningAfterExposure(window.windowHandle(), [&mpris, &pedals, &window] {
+        FirstExposure afterExposure(window.windowHandle(), [&mpris, &pedals, &window, &player] {
+            QApplication::setWindowIcon(common::programIcon());
+            player.prepare();
             mpris = std::make_unique<transport::MprisService>(window.transport(), QDBusConnection::sessionBus());
             mpris->registerOnBus();
             pedals.start();

@@ -12,7 +12,7 @@
 namespace testing {
 
 bool encodeMedia(const QString &source, const QString &target, const QByteArray &audioCodec,
-    const QByteArray &videoCodec, QString *error)
+    const QByteArray &videoCodec, QString *error, int timeoutMs)
 {
     auto failed = [error](const QString &why) {
         if (error)
@@ -56,7 +56,7 @@ bool encodeMedia(const QString &source, const QString &target, const QByteArray 
             why = u"loadfile: " + QLatin1String(mpv_error_string(rc));
         }
     }
-    const QDeadlineTimer deadline(60000);
+    const QDeadlineTimer deadline(timeoutMs);
     while (ok) {
         if (deadline.hasExpired()) {
             ok = false;

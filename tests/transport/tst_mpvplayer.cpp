@@ -51,6 +51,8 @@ private slots:
     void playPastTheEndReturnsAtTheEnd();
     void positionFollowsTheSoundToTheEnd();
     void speedHoldsForLaterFilesInRecordingTime();
+    void preparedPlayerOpensAndPlays();
+    void playerGoesWhilePreparing();
 
 private:
     QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -137,23 +139,30 @@ void TestMpvPlayer::playAdvancesAndPauseHolds()
 
 void TestMpvPlayer::jumpsLandWhereAsked_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<int>("from");
     QTest::addColumn<bool>("paused");
     QTest::addColumn<int>("step");
-    QTest::newRow("back while playing") << 12000 << false << -5000;
-    QTest::newRow("forward while playing") << 12000 << false << 5000;
-    QTest::newRow("back to the very start") << 5000 << false << -5000;
-    QTest::newRow("forward from a pause plays again") << 3000 << true << 5000;
-    QTest::newRow("back from a pause plays again") << 9000 << true << -5000;
+    QTest::newRow("back while playing") << u"tone20.wav"_qs << 12000 << false << -5000;
+    QTest::newRow("forward while playing") << u"tone20.wav"_qs << 12000 << false << 5000;
+    QTest::newRow("back to the very start") << u"tone20.wav"_qs << 5000 << false << -5000;
+    QTest::newRow("forward from a pause plays again") << u"tone20.wav"_qs << 3000 << true << 5000;
+    QTest::newRow("back from a pause plays again") << u"tone20.wav"_qs << 9000 << true << -5000;
+    QTest::newRow("a millisecond on from a pause") << u"tone20.wav"_qs << 9000 << true << 1;
+    // Compressed frames are decoded from before the target; the position still reads the target.
+    QTest::newRow("back in an MP3") << u"tone20.mp3"_qs << 12000 << false << -5000;
+    QTest::newRow("forward in an MP3 from a pause") << u"tone20.mp3"_qs << 3000 << true << 5000;
+    QTest::newRow("back in AAC to the very start") << u"tone20.m4a"_qs << 4000 << false << -5000;
 }
 
 void TestMpvPlayer::jumpsLandWhereAsked()
 {
+    QFETCH(QString, name);
     QFETCH(int, from);
     QFETCH(bool, paused);
     QFETCH(int, step);
     MpvPlayer player(silent());
-    QVERIFY(player.open(file("tone20.wav")));
+    QVERIFY(player.open(m_dir.filePath(name)));
     player.play(from);
     if (paused)
         player.pause();
@@ -170,16 +179,21 @@ void TestMpvPlayer::jumpsLandWhereAsked()
 
 void TestMpvPlayer::resumesWherePaused_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fromCurrent");
-    QTest::newRow("from the saved position") << false;
-    QTest::newRow("from the current position (-1)") << true;
+    QTest::newRow("from the saved position") << u"tone20.wav"_qs << false;
+    QTest::newRow("from the current position (-1)") << u"tone20.wav"_qs << true;
+    QTest::newRow("an MP3 from the saved position") << u"tone20.mp3"_qs << false;
 }
 
+// Resuming at the very position read while paused goes on from the held sound instead of seeking; the
+// position read back must still be the saved one or later.
 void TestMpvPlayer::resumesWherePaused()
 {
+    QFETCH(QString, name);
     QFETCH(bool, fromCurrent);
     MpvPlayer player(silent());
-    QVERIFY(player.open(file("tone20.wav")));
+    QVERIFY(player.open(m_dir.filePath(name)));
     player.play(6000);
     QTest::qWait(300);
     player.pause();
@@ -298,6 +312,32 @@ void TestMpvPlayer::positionFollowsTheSoundToTheEnd()
         previousAt = at;
     }
     QCOMPARE(previous, 20000);
+}
+
+void TestMpvPlayer::preparedPlayerOpensAndPlays()
+{
+    MpvPlayer player(silent());
+    player.prepare();
+    player.prepare();
+    QVERIFY(player.open(file("tone20.mp3")));
+    QCOMPARE(player.getLengthSeconds(), 20);
+    player.play(0);
+    QTRY_VERIFY(player.getPositionMs() > 300);
+    // Once there is a core, preparing again leaves the open file alone.
+    player.prepare();
+    player.play(4000);
+    const int landed = player.getPositionMs();
+    QVERIFY2(landed >= 4000 && landed < 4000 + slackMs, qPrintable(QString::number(landed)));
+}
+
+void TestMpvPlayer::playerGoesWhilePreparing()
+{
+    {
+        MpvPlayer player(silent());
+        player.prepare();
+    }
+    MpvPlayer player(silent());
+    QVERIFY(player.open(file("tone20.wav")));
 }
 
 QTEST_GUILESS_MAIN(TestMpvPlayer)

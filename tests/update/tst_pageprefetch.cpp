@@ -1,6 +1,10 @@
+#include "support/localhttpserver.h"
+#include "support/quicklimits.h"
+#include "update/curl/curlfetch.h"
 #include "update/pageprefetch.h"
 
 #include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
@@ -11,7 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A fetch that takes a while, records where it ran, and notices two requests at once.
+// A fetch that records where it ran. A held network answers the feed only once released, so a test shows
+// that nothing waited for it.
 struct FakeNetwork
 {
     struct Call
@@ -20,17 +25,19 @@ struct FakeNetwork
         QThread *thread;
     };
 
-    update::FetchPage fetch()
+    // The fetch owns the network with the test: a prefetch left running may outlive the test's scope.
+    static update::FetchPage fetcher(const std::shared_ptr<FakeNetwork> &network)
     {
-        return [this](const QByteArray &address) {
-            if (inFlight.fetch_add(1) != 0)
-                overlapped = true;
-            QThread::msleep(30);
+        return [network](const QByteArray &address) {
+            if (network->held && address == "feed")
+                network->release.acquire();
+            else
+                QThread::msleep(30);
             {
-                QMutexLocker lock(&mutex);
-                calls.append({address, QThread::currentThread()});
+                QMutexLocker lock(&network->mutex);
+                network->calls.append({address, QThread::currentThread()});
             }
-            inFlight.fetch_sub(1);
+            ++network->finished;
             return "page of " + address;
         };
     }
@@ -41,10 +48,11 @@ struct FakeNetwork
         return std::exchange(calls, {});
     }
 
+    bool held = false;
+    QSemaphore release;
     QMutex mutex;
     QList<Call> calls;
-    std::atomic<int> inFlight{0};
-    std::atomic<bool> overlapped{false};
+    std::atomic<int> finished{0};
 };
 
 } // namespace
@@ -54,51 +62,103 @@ class TestPagePrefetch : public QObject
     Q_OBJECT
 
 private slots:
+    void firstRequestTakesThePrefetchedPage_data();
     void firstRequestTakesThePrefetchedPage();
-    void otherAddressesAreFetchedAfterThePrefetch();
-    void unusedPrefetchIsWaitedFor();
+    void otherAddressesAreFetchedAfresh();
+    void pageLaterThanTheBoundCountsAsFailed();
+    void silentServerIsGivenUpAtTheBound();
+    void runningPrefetchIsNotWaitedFor();
 };
+
+void TestPagePrefetch::firstRequestTakesThePrefetchedPage_data()
+{
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("waiting as long as it takes") << int(update::PagePrefetch::WaitForever);
+    QTest::newRow("within the bound") << 60000;
+}
 
 void TestPagePrefetch::firstRequestTakesThePrefetchedPage()
 {
-    FakeNetwork network;
-    update::PagePrefetch prefetch(network.fetch(), "feed");
+    QFETCH(int, waitMs);
+    auto network = std::make_shared<FakeNetwork>();
+    update::PagePrefetch prefetch(FakeNetwork::fetcher(network), "feed", waitMs);
     QCOMPARE(prefetch.fetch("feed"), "page of feed"_ba);
-    QList<FakeNetwork::Call> calls = network.takeCalls();
+    QList<FakeNetwork::Call> calls = network->takeCalls();
     QCOMPARE(calls.size(), 1);
     QVERIFY(calls.at(0).thread != QThread::currentThread());
 
     // A later check of the same page reads it anew.
     QCOMPARE(prefetch.fetch("feed"), "page of feed"_ba);
-    calls = network.takeCalls();
+    calls = network->takeCalls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.at(0).thread, QThread::currentThread());
 }
 
-void TestPagePrefetch::otherAddressesAreFetchedAfterThePrefetch()
+void TestPagePrefetch::otherAddressesAreFetchedAfresh()
 {
-    FakeNetwork network;
-    update::PagePrefetch prefetch(network.fetch(), "feed");
+    auto network = std::make_shared<FakeNetwork>();
+    network->held = true;
+    update::PagePrefetch prefetch(FakeNetwork::fetcher(network), "feed");
+    // Served while the prefetch still waits for its network.
     QCOMPARE(prefetch.fetch("list"), "page of list"_ba);
-    const QList<FakeNetwork::Call> calls = network.takeCalls();
-    QCOMPARE(calls.size(), 2);
-    QCOMPARE(calls.at(0).address, "feed"_ba);
-    QCOMPARE(calls.at(1).address, "list"_ba);
-    QVERIFY(!network.overlapped);
-    // The prefetched page is spent: the feed itself is fetched when asked for.
+    QCOMPARE(network->finished.load(), 1);
+    network->release.release();
+    QTRY_COMPARE(network->finished.load(), 2);
+    // The prefetched page is not kept for a later request: the feed itself is fetched when asked for.
+    network->release.release();
     QCOMPARE(prefetch.fetch("feed"), "page of feed"_ba);
-    QCOMPARE(network.takeCalls().size(), 1);
+    const QList<FakeNetwork::Call> calls = network->takeCalls();
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(calls.at(2).thread, QThread::currentThread());
 }
 
-void TestPagePrefetch::unusedPrefetchIsWaitedFor()
+void TestPagePrefetch::pageLaterThanTheBoundCountsAsFailed()
 {
-    auto network = std::make_unique<FakeNetwork>();
+    auto network = std::make_shared<FakeNetwork>();
+    network->held = true;
+    update::PagePrefetch prefetch(FakeNetwork::fetcher(network), "feed", 50);
+    // Without the bound this would wait for a network that never answers.
+    QCOMPARE(prefetch.fetch("feed"), QByteArray());
+    QCOMPARE(network->finished.load(), 0);
+
+    // The late page is dropped; asking again fetches afresh.
+    network->release.release(2);
+    QCOMPARE(prefetch.fetch("feed"), "page of feed"_ba);
+    QTRY_COMPARE(network->finished.load(), 2);
+}
+
+void TestPagePrefetch::silentServerIsGivenUpAtTheBound()
+{
+    testing::LocalHttpServer server;
+    QVERIFY(server.start());
+    testing::LocalHttpServer::Answer silent;
+    silent.kind = testing::LocalHttpServer::Kind::NeverAnswer;
+    server.serve("/feed", silent);
+
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const update::FetchPage fetch = [ended](const QByteArray &address) {
+        QByteArray body = update::curl::fetchPage(address, testing::quickLimits());
+        *ended = true;
+        return body;
+    };
+    update::PagePrefetch prefetch(fetch, server.address("/feed"), 200);
+    QCOMPARE(prefetch.fetch(server.address("/feed")), QByteArray());
+    // Given up by the prefetch, not ended by the request's own bound.
+    QVERIFY(!*ended);
+    QTRY_VERIFY_WITH_TIMEOUT(*ended, 10000);
+}
+
+void TestPagePrefetch::runningPrefetchIsNotWaitedFor()
+{
+    auto network = std::make_shared<FakeNetwork>();
+    network->held = true;
     {
-        update::PagePrefetch prefetch(network->fetch(), "feed");
+        update::PagePrefetch prefetch(FakeNetwork::fetcher(network), "feed");
     }
-    // Gone only once its fetch ended, so the network it used can go too.
-    QCOMPARE(network->inFlight.load(), 0);
-    QCOMPARE(network->takeCalls().size(), 1);
+    // Gone while its fetch still runs; the fetch ends on its own with its own share of the network.
+    QCOMPARE(network->finished.load(), 0);
+    network->release.release();
+    QTRY_COMPARE(network->finished.load(), 1);
 
     update::PagePrefetch nothing({}, "feed");
     QCOMPARE(nothing.fetch("feed"), QByteArray());

@@ -1010,9 +1010,11 @@ bool Reader::run(qsizetype start)
     bool damaged = false;
     const bool undo = m_document->isUndoRedoEnabled();
     m_document->setUndoRedoEnabled(false);
-    m_document->clear();
+    // Cleared inside the edit block, the document reports one change over all of itself, and an editor that
+    // shows it lays it out a screenful at a time; cleared before, the new text is a change it lays out whole.
     m_cursor = QTextCursor(m_document);
     m_cursor.beginEditBlock();
+    m_document->clear();
 
     m_p += start + 1; // past the root '{'
     while (m_p < m_end) {

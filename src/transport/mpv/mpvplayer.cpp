@@ -10,22 +10,17 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace transport {
 
 namespace {
 
-struct Setting
-{
-    const char *name;
-    const char *value;
-    bool required;
-};
-
 // A player without a face: no video, window, on-screen controller, key bindings, terminal, scripts,
 // configuration files or remembered positions, and nothing fetched for it.
-constexpr Setting settings[] = {
+constexpr MpvPlayer::Setting playerSettings[] = {
     {"config", "no", true},
     {"terminal", "no", true},
     {"input-default-bindings", "no", true},
@@ -44,6 +39,11 @@ constexpr Setting settings[] = {
     {"idle", "yes", true},
     // Jumps land on the millisecond the typist asked for, not on the nearest key frame.
     {"hr-seek", "yes", true},
+    // An MP3 frame decodes only with the frames before it (its bit reservoir reaches up to 511 bytes back,
+    // about a quarter of a second at the lowest bitrates): the demuxer lands this far before the target and
+    // the decoder runs up to it, so the first sound after a jump is the recording's, not a gap and a burst
+    // of noise. 0.2 s was the least that sounded clean at 64 kbit/s.
+    {"hr-seek-demuxer-offset", "0.3", true},
     // The file stays open at its end, so the position stays there and a jump brings it back.
     {"keep-open", "yes", true},
     {"audio-fallback-to-null", "yes", true},
@@ -76,6 +76,59 @@ int toMilliseconds(double seconds)
     return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
+// libmpv refuses to start unless numbers are formatted the C way; QCoreApplication adopted the environment's
+// locale. Only ever changed on the GUI thread.
+void useCNumbers()
+{
+    const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
+    if (!numeric || std::strcmp(numeric, "C") != 0)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+// Loads libmpv and makes a core with the player's settings, ready to open files; nullptr when that fails.
+// Touches nothing of the player, so it may run on any thread.
+mpv_handle *createCore(const QByteArray &audioOutput)
+{
+    const MpvApi *api = loadMpvApi();
+    if (!api)
+        return nullptr;
+    mpv_handle *core = api->create();
+    if (!core) {
+        qCDebug(lcMpv) << "mpv_create failed";
+        return nullptr;
+    }
+    auto set = [api, core](const char *name, const char *value, bool required) {
+        const int rc = api->set_option_string(core, name, value);
+        if (rc >= 0)
+            return true;
+        qCDebug(lcMpv) << "option" << name << api->error_string(rc);
+        return !required && rc == MPV_ERROR_OPTION_NOT_FOUND;
+    };
+    bool ok = true;
+    for (const MpvPlayer::Setting &setting : MpvPlayer::settings())
+        ok = set(setting.name, setting.value, setting.required) && ok;
+    if (!audioOutput.isEmpty())
+        ok = set("ao", audioOutput.constData(), true) && ok;
+    if (ok) {
+        const int rc = api->initialize(core);
+        if (rc < 0)
+            qCDebug(lcMpv) << "mpv_initialize" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (ok) {
+        // pause() waits for these reports.
+        const int rc = api->observe_property(core, pauseObservation, "pause", MPV_FORMAT_FLAG);
+        if (rc < 0)
+            qCDebug(lcMpv) << "observe pause" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (!ok) {
+        api->terminate_destroy(core);
+        return nullptr;
+    }
+    return core;
+}
+
 } // namespace
 
 MpvPlayer::MpvPlayer(QObject *parent)
@@ -95,68 +148,56 @@ MpvPlayer::~MpvPlayer()
     destroyCore();
 }
 
+QList<MpvPlayer::Setting> MpvPlayer::settings()
+{
+    return {std::begin(playerSettings), std::end(playerSettings)};
+}
+
 bool MpvPlayer::ensureCore()
 {
     if (m_core && m_coreGone)
         destroyCore();
     if (m_core)
         return true;
-    if (!m_api)
-        m_api = loadMpvApi();
-    if (!m_api)
+    mpv_handle *core = nullptr;
+    if (m_preparing.valid()) {
+        core = m_preparing.get();
+    } else {
+        useCNumbers();
+        core = createCore(m_options.audioOutput);
+    }
+    if (!core)
         return false;
-
-    // libmpv refuses to start unless numbers are formatted the C way; QCoreApplication adopted the
-    // environment's locale.
-    const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
-    if (!numeric || std::strcmp(numeric, "C") != 0)
-        std::setlocale(LC_NUMERIC, "C");
-
-    m_core = m_api->create();
-    if (!m_core) {
-        qCDebug(lcMpv) << "mpv_create failed";
-        return false;
-    }
-    auto set = [this](const char *name, const char *value, bool required) {
-        const int rc = m_api->set_option_string(m_core, name, value);
-        if (rc >= 0)
-            return true;
-        qCDebug(lcMpv) << "option" << name << m_api->error_string(rc);
-        return !required && rc == MPV_ERROR_OPTION_NOT_FOUND;
-    };
-    bool ok = true;
-    for (const Setting &setting : settings)
-        ok = set(setting.name, setting.value, setting.required) && ok;
-    if (!m_options.audioOutput.isEmpty())
-        ok = set("ao", m_options.audioOutput.constData(), true) && ok;
-    if (m_speed != 1.0) {
-        set("af", speedFilter, false);
-        set("speed", QByteArray::number(m_speed, 'f', 2).constData(), false);
-    }
-    if (ok) {
-        const int rc = m_api->initialize(m_core);
-        if (rc < 0)
-            qCDebug(lcMpv) << "mpv_initialize" << m_api->error_string(rc);
-        ok = rc >= 0;
-    }
-    if (ok) {
-        // pause() waits for these reports.
-        const int rc = m_api->observe_property(m_core, pauseObservation, "pause", MPV_FORMAT_FLAG);
-        if (rc < 0)
-            qCDebug(lcMpv) << "observe pause" << m_api->error_string(rc);
-        ok = rc >= 0;
-    }
-    if (!ok) {
-        m_api->terminate_destroy(m_core);
-        m_core = nullptr;
-        return false;
-    }
+    m_api = loadMpvApi();
+    m_core = core;
     m_api->set_wakeup_callback(m_core, &MpvPlayer::wakeup, this);
+    // A speed chosen before there was a core takes effect now.
+    if (m_speed != 1.0) {
+        const double speed = m_speed;
+        m_speed = 1.0;
+        setSpeed(speed);
+    }
     return true;
+}
+
+void MpvPlayer::prepare()
+{
+    if (m_core || m_preparing.valid())
+        return;
+    useCNumbers();
+    try {
+        m_preparing = std::async(std::launch::async, &createCore, m_options.audioOutput);
+    } catch (const std::system_error &) {
+        // No thread to spare: the core is created by the first open().
+    }
 }
 
 void MpvPlayer::destroyCore()
 {
+    if (m_preparing.valid()) {
+        if (mpv_handle *prepared = m_preparing.get())
+            loadMpvApi()->terminate_destroy(prepared);
+    }
     if (!m_core)
         return;
     m_api->set_wakeup_callback(m_core, nullptr, nullptr);
@@ -167,6 +208,7 @@ void MpvPlayer::destroyCore()
     m_wantedEntry = -1;
     m_startedEntry = -1;
     m_pausedNoticed = false;
+    m_heldHere = false;
     m_lastReadNs = -1;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
@@ -306,6 +348,7 @@ bool MpvPlayer::open(const QString &path)
     m_lastReadNs = -1;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
+    m_heldHere = false;
     drainEvents();
     m_file = FileState::None;
     m_wantedEntry = -1;
@@ -366,6 +409,7 @@ bool MpvPlayer::open(const QString &path)
         bool known = false;
         const double seconds = doubleProperty("duration", &known);
         m_lengthMs = known ? toMilliseconds(seconds) : -1;
+        m_heldHere = true;
     }
     return fileOpen();
 }
@@ -389,6 +433,19 @@ void MpvPlayer::play(int positionMs)
     m_seekFloorMs = -1;
     drainEvents();
     const std::uint64_t restartsBefore = m_restarts;
+
+    // Resuming where this player paused needs no seek: the paused output goes on with the sound it holds,
+    // while a seek throws it away, decodes afresh and is heard tens of milliseconds later.
+    int resumedAtMs = -1;
+    if (positionMs >= 0 && m_heldHere && m_pausedNoticed) {
+        bool known = false;
+        const double seconds = doubleProperty("time-pos", &known);
+        if (known && toMilliseconds(seconds) == positionMs) {
+            resumedAtMs = positionMs;
+            positionMs = -1;
+        }
+    }
+    m_heldHere = false;
 
     std::uint64_t seekId = 0;
     if (positionMs >= 0) {
@@ -434,6 +491,9 @@ void MpvPlayer::play(int positionMs)
     // the position and report up to its length before the target; the jump did land on the target.
     if (seekId != 0 && seekAnswered && seekError >= 0 && m_lengthMs >= 0 && fileOpen())
         m_seekFloorMs = qMin(positionMs, m_lengthMs);
+    // The same holds when the output picks up the sound it held.
+    if (resumedAtMs >= 0 && fileOpen())
+        m_seekFloorMs = resumedAtMs;
     if (unpauseError < 0)
         qCDebug(lcMpv) << "unpause" << m_api->error_string(unpauseError);
 }
@@ -463,7 +523,7 @@ void MpvPlayer::pause()
     int wasPaused = 0;
     // The position settles a moment after the pause, in the turn of libmpv's loop that reports the
     // change; waiting for the report makes the next reading the one that stays.
-    waitUntil(
+    const bool confirmed = waitUntil(
         [&] {
             if (!asked)
                 asked = takeFlagReply(askId, &wasPaused);
@@ -471,6 +531,8 @@ void MpvPlayer::pause()
             return (asked && settled) || !fileOpen();
         },
         m_options.seekTimeoutMs);
+    // libmpv pauses by itself at the end of the file; that pause is not one to resume from without a seek.
+    m_heldHere = confirmed && fileOpen() && (wasPaused == 0 || m_heldHere);
 }
 
 double MpvPlayer::doubleProperty(const char *name, bool *ok)

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QObject>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 
 struct mpv_handle;
 struct mpv_event;
@@ -20,7 +22,7 @@ struct MpvApi;
 
 // The media player on libmpv, audio only. libmpv works on its own threads; the calls here wait for
 // it (bounded) so that they keep the synchronous contract of MediaPlayer. Nothing of libmpv is
-// loaded or created before the first open().
+// loaded or created before prepare() or the first open().
 class MpvPlayer final : public QObject, public MediaPlayer
 {
     Q_OBJECT
@@ -35,9 +37,23 @@ public:
         int seekTimeoutMs = 2000;
     };
 
+    // One libmpv option as the player sets it on every core it creates.
+    struct Setting
+    {
+        const char *name;
+        const char *value;
+        bool required; // false: left out where this libmpv lacks it
+    };
+
     explicit MpvPlayer(QObject *parent = nullptr);
     explicit MpvPlayer(Options options, QObject *parent = nullptr);
     ~MpvPlayer() override;
+
+    static QList<Setting> settings();
+
+    // Loads libmpv and creates its core on a worker thread and returns at once, so that the first open()
+    // finds it ready. open() waits for a preparation still under way.
+    void prepare();
 
     bool open(const QString &path) override;
     void play(int positionMs) override;
@@ -67,6 +83,7 @@ private:
     const Options m_options;
     const MpvApi *m_api = nullptr;
     mpv_handle *m_core = nullptr;
+    std::future<mpv_handle *> m_preparing;
     bool m_coreGone = false;
     std::atomic<bool> m_drainQueued{false};
 
@@ -76,6 +93,8 @@ private:
     std::uint64_t m_restarts = 0;
     std::uint64_t m_pauseNotices = 0;
     bool m_pausedNoticed = false;
+    // Paused by open() or pause(), not by libmpv at the end of the file, and not moved since.
+    bool m_heldHere = false;
     std::uint64_t m_lastRequestId = 0;
     QHash<std::uint64_t, int> m_replies;
     QHash<std::uint64_t, int> m_flagReplies;

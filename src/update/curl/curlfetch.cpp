@@ -2,6 +2,8 @@
 
 #include "update/curl/curlapi.h"
 
+#include <mutex>
+
 namespace update::curl {
 
 namespace {
@@ -104,7 +106,10 @@ QByteArray fetchPage(const QByteArray &address, const FetchLimits &limits)
 {
     if (address.isEmpty())
         return {};
-    static Session session;
+    // Never destroyed: a fetch given up by its caller may still run on its own thread while the process ends.
+    static Session &session = *new Session;
+    static std::mutex &oneAtATime = *new std::mutex;
+    const std::lock_guard<std::mutex> lock(oneAtATime);
     return session.get(address, limits);
 }
 

@@ -14,7 +14,7 @@ struct FetchLimits
 
 // HTTP GET of address (http or https), synchronous. Returns the body whatever the status code; when the transfer
 // fails or hits a bound part-way, the bytes read until then; empty when nothing was read.
-// One caller at a time, from any thread: the one curl handle is set up on first use and kept for the whole run.
+// From any thread; callers take turns on the one curl handle, which is set up on first use and kept for the whole run.
 QByteArray fetchPage(const QByteArray &address, const FetchLimits &limits = {});
 
 } // namespace update::curl

@@ -3,7 +3,9 @@
 #include "update/curl/curlfetch.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +25,9 @@ bool number(const char *text, long long *value)
 
 int main(int argc, char **argv)
 {
+    // A program that gave up on this fetch and ended takes the helper with it instead of leaving it to its
+    // request bound.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     long long connectMs = 0;
     long long totalMs = 0;
     long long maxBytes = 0;
