@@ -348,6 +348,8 @@ namespace {
 // How far the position moves per millisecond of wall time over about a second of playback.
 double measuredRate(MpvPlayer &player)
 {
+    // A change of speed, file or filter restarts the audio chain; the rate is read once it runs again.
+    QTest::qWait(400);
     QElapsedTimer wall;
     const int from = player.getPositionMs();
     wall.start();
