@@ -36,18 +36,10 @@ TITLE = "Vornel录音整理工具"
 RATE = 48000
 WIN = RATE // 1000
 PERIOD, LOW, SPAN = 20.0, 0.15, 0.7
-SILENT, TOL, LOUD = 0.03, 0.025, LOW + SPAN + 0.05
+SILENT, TOL = 0.03, 0.025
 STEADY_MS = 20
 MONITOR_CHUNK_MS = 5
 SINK_LATENCY_MS = 5  # the null sink's latency: the monitor's request, which the sink takes over
-
-
-def amp_of(phase):
-    return LOW + SPAN * ((phase % PERIOD) / PERIOD)
-
-
-def phase_of(amp):
-    return (amp - LOW) / SPAN * PERIOD
 
 
 def near_wrap(phase, margin=0.45):
@@ -356,9 +348,32 @@ class Raw:
 
 # ---------------------------------------------------------------- judging a press
 
-def judge(mon, t_key, kind, step=0.0):
+def level_of(mon, t0, t1):
+    """How loud the recording plays at the sink against how it was written, from the slope of its rising
+    tone: lossy coding takes a few per cent off, which would read as a position some tenths of a second off."""
+    wins = mon.windows(t0, t1)
+    runs, run = [], []
+    for t, a in wins:
+        if run and a < run[-1][1] - 0.2:  # the tone's wrap
+            runs.append(run)
+            run = []
+        run.append((t, a))
+    runs.append(run)
+    run = max(runs, key=len)
+    if len(run) < 500:
+        return 1.0
+    mt = statistics.fmean(t for t, _ in run)
+    ma = statistics.fmean(a for _, a in run)
+    slope = sum((t - mt) * (a - ma) for t, a in run) / sum((t - mt) ** 2 for t, _ in run)
+    return min(1.2, max(0.8, slope / (SPAN / PERIOD)))
+
+
+def judge(mon, t_key, kind, step=0.0, level=1.0):
     """Measures one press. kind: 'resume', 'jump' (step in seconds) or 'drag'. None when the press cannot be
     judged (a position near the tone's wrap)."""
+    phase_of = lambda amp: (amp / level - LOW) / SPAN * PERIOD
+    amp_of = lambda phase: level * (LOW + SPAN * ((phase % PERIOD) / PERIOD))
+    loud = level * (LOW + SPAN) + 0.05
     wins = mon.windows(t_key - 1.0, t_key + 0.6)
     before = [(t, a) for t, a in wins if t < t_key]
     after = [(t, a) for t, a in wins if t >= t_key]
@@ -388,13 +403,15 @@ def judge(mon, t_key, kind, step=0.0):
     new_phase = lambda t: settled - (settle_t - t)
     if near_wrap(settled, 0.5) or (expect is not None and near_wrap(expect, 0.5)):
         return None
-    wrong_place = expect is not None and abs(((new_phase(t_key) - expect + PERIOD / 2) % PERIOD) - PERIOD / 2) > 0.3
+    # How far from the asked position the new sound comes from (the sound starts a few ms after the key).
+    place_error = 0.0 if expect is None else ((new_phase(t_key) - expect + PERIOD / 2) % PERIOD) - PERIOD / 2
+    wrong_place = abs(place_error) > 0.1
 
     kinds = []
     for t, a in after:
         if a < SILENT:
             kinds.append("S")
-        elif a > LOUD:
+        elif a > loud:
             kinds.append("W")
         elif old_phase and abs(a - amp_of(old_phase(t))) < TOL:
             kinds.append("O")
@@ -405,7 +422,7 @@ def judge(mon, t_key, kind, step=0.0):
     # A window that straddles two kinds of sound reads as neither.
     for i, k in enumerate(kinds):
         if k == "W" and 0 < i < len(kinds) - 1 and kinds[i - 1] != "W" and kinds[i + 1] != "W" \
-                and kinds[i - 1] != kinds[i + 1] and after[i][1] <= LOUD:
+                and kinds[i - 1] != kinds[i + 1] and after[i][1] <= loud:
             kinds[i] = "T"
     steady = None
     for i in range(len(kinds) - STEADY_MS):
@@ -417,7 +434,7 @@ def judge(mon, t_key, kind, step=0.0):
     first = next((i for i, k in enumerate(kinds) if k not in ("S", "O")), steady)
     ms = lambda i: (after[i][0] - t_key) * 1000.0
     return {"steady": ms(steady), "first": ms(first), "gap": kinds[:steady].count("S"),
-            "wrong": kinds[:steady].count("W"), "wrong_place": wrong_place}
+            "wrong": kinds[:steady].count("W"), "wrong_place": wrong_place, "place_error": place_error}
 
 
 # ---------------------------------------------------------------- one cell: a player on a file
@@ -443,6 +460,8 @@ def run_cell(player, pulse, path, seconds, n, note_ao=False):
                 position = 3610.0
             clock = t
         time.sleep(6)
+        level = level_of(mon, time.monotonic() - 4.0, time.monotonic() - 0.1)
+        LEVELS.setdefault(os.path.basename(path), []).append(level)
         if note_ao:
             ao_seen = pulse.sink_inputs()
         for r in range(n):
@@ -471,7 +490,7 @@ def run_cell(player, pulse, path, seconds, n, note_ao=False):
             done.append(("knob drag", t, "drag", 0.0))
             time.sleep(1.0)
             for action, t, kind, step in done:
-                results[action].append(judge(mon, t, kind, step))
+                results[action].append(judge(mon, t, kind, step, level))
         if isinstance(player, Ours) and player.proc.poll() is not None:
             ENDED.append(f"the program ended during the presses on {os.path.basename(path)} "
                          f"(exit status {player.proc.returncode})")
@@ -481,6 +500,7 @@ def run_cell(player, pulse, path, seconds, n, note_ao=False):
 
 
 ENDED = []
+LEVELS = {}
 
 
 def summary(values):
@@ -496,6 +516,8 @@ def summary(values):
         "gap": statistics.median(v["gap"] for v in judged),
         "wrong": sum(1 for v in judged if v["wrong"] >= 2 or v["wrong_place"]),
         "wrong_max": max(v["wrong"] for v in judged),
+        "misplaced": sum(1 for v in judged if v["wrong_place"]),
+        "place_max": max(abs(v["place_error"]) for v in judged),
     }
 
 
@@ -504,6 +526,8 @@ def cell_text(s):
         return "no judged press"
     text = f"{s['steady']:.1f} ({s['lo']:.0f}–{s['hi']:.0f}), first {s['first']:.1f}, gap {s['gap']:.0f}"
     text += f", wrong {s['wrong']}/{s['n']}" + (f" (≤ {s['wrong_max']} ms)" if s["wrong_max"] else "")
+    if s["misplaced"]:
+        text += f", {s['misplaced']} from another place (≤ {s['place_max']:.2f} s off)"
     if s["unsteady"]:
         text += f", {s['unsteady']} never steady"
     return text
@@ -692,6 +716,8 @@ def main():
               % base)
     for line in ENDED:
         print("WARNING: " + line)
+    print("level of the recording at the sink against the tone written: " + ", ".join(
+        f"{name} {statistics.median(values):.3f}" for name, values in sorted(LEVELS.items())))
     print("audio output of the program: libmpv's default list (pipewire, pulse, alsa, ...), null as the "
           "fallback; on the private server the sink inputs were %s" % (ao_note or "not seen"))
     print()
