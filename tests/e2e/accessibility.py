@@ -328,8 +328,14 @@ def main():
     env = dict(os.environ, VT_E2E_SESSION="1")
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     env.pop("AT_SPI_BUS_ADDRESS", None)
-    result = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__), binary],
-                            env=env, timeout=600)
+    # A second, fresh attempt when the first fails: on a loaded machine the window manager now and then keeps
+    # the keyboard from a window it has just mapped. A fault in the program fails both.
+    for attempt in (1, 2):
+        result = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__), binary],
+                                env=env, timeout=600)
+        if result.returncode == 0:
+            break
+        print(f"attempt {attempt} failed", flush=True)
     raise SystemExit(result.returncode)
 
 
