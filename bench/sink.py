@@ -514,7 +514,7 @@ def summary(values):
         "steady": statistics.median(steady), "lo": min(steady), "hi": max(steady),
         "first": statistics.median(v["first"] for v in judged),
         "gap": statistics.median(v["gap"] for v in judged),
-        "wrong": sum(1 for v in judged if v["wrong"] >= 2 or v["wrong_place"]),
+        "wrong": sum(1 for v in judged if v["wrong"] >= 2),
         "wrong_max": max(v["wrong"] for v in judged),
         "misplaced": sum(1 for v in judged if v["wrong_place"]),
         "place_max": max(abs(v["place_error"]) for v in judged),
@@ -527,7 +527,10 @@ def cell_text(s):
     text = f"{s['steady']:.1f} ({s['lo']:.0f}–{s['hi']:.0f}), first {s['first']:.1f}, gap {s['gap']:.0f}"
     text += f", wrong {s['wrong']}/{s['n']}" + (f" (≤ {s['wrong_max']} ms)" if s["wrong_max"] else "")
     if s["misplaced"]:
-        text += f", {s['misplaced']} from another place (≤ {s['place_max']:.2f} s off)"
+        # Told apart from wrong sound: the recording's own sound, judged by its level to come from more than
+        # 0.1 s away from the asked place. A plain unpause cannot land elsewhere, so a count there shows the
+        # judging's own limit.
+        text += f", {s['misplaced']} judged from another place (≤ {s['place_max']:.2f} s off)"
     if s["unsteady"]:
         text += f", {s['unsteady']} never steady"
     return text
