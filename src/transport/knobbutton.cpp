@@ -151,10 +151,9 @@ QString KnobButton::spokenText() const
     return QStringLiteral("当前 %1，总长 %2").arg(position, length);
 }
 
-void KnobButton::showPosition(const QString &text)
+void KnobButton::showPosition(const QString &text, int seconds)
 {
     m_positionText = text;
-    const int seconds = parseTimeText(text).value_or(0) / 1000;
     QAccessibleEvent described(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&described);
     if (seconds == m_positionSeconds)
@@ -164,10 +163,10 @@ void KnobButton::showPosition(const QString &text)
     QAccessible::updateAccessibility(&changed);
 }
 
-void KnobButton::showLength(const QString &text)
+void KnobButton::showLength(const QString &text, int seconds)
 {
     m_lengthText = text;
-    m_lengthSeconds = parseTimeText(text).value_or(0) / 1000;
+    m_lengthSeconds = seconds;
     QAccessibleEvent described(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&described);
 }

@@ -29,8 +29,8 @@ public:
 
 public slots:
     // The texts the position and length labels show.
-    void showPosition(const QString &text);
-    void showLength(const QString &text);
+    void showPosition(const QString &text, int seconds);
+    void showLength(const QString &text, int seconds);
 
 signals:
     void knobPressed(int x, int y, Qt::KeyboardModifiers keys);

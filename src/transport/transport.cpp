@@ -45,7 +45,7 @@ void Transport::showSeconds(int seconds)
         return;
     m_shownSeconds = seconds;
     m_shownText = formatTimeText(seconds);
-    emit positionShown(m_shownText);
+    emit positionShown(m_shownText, seconds);
 }
 
 void Transport::placeKnob(int left)
@@ -86,7 +86,7 @@ void Transport::startMedia(const QString &path)
     m_state.playing = 1;
     m_state.mediaLoaded = 1;
     m_state.lengthSeconds = m_player.getLengthSeconds();
-    emit lengthShown(formatTimeText(m_state.lengthSeconds));
+    emit lengthShown(formatTimeText(m_state.lengthSeconds), m_state.lengthSeconds);
     startTimer();
 }
 

@@ -85,8 +85,9 @@ public slots:
     void setSpeed(double speed);
 
 signals:
-    void positionShown(const QString &text);
-    void lengthShown(const QString &text);
+    // The label's text and the whole seconds it stands for.
+    void positionShown(const QString &text, int seconds);
+    void lengthShown(const QString &text, int seconds);
     void knobPlaced(int left);
     void playingChanged(bool playing);
     // A file was handed to the player; fileName is the part of the path after its last separator.

@@ -691,8 +691,8 @@ void TestTransport::knobIsASliderToAssistiveTechnology()
 {
     transport::KnobButton knob;
     knob.setAccessibleName(u"播放进度"_s);
-    knob.showLength(u"62:05"_s);
-    knob.showPosition(u"1:05"_s);
+    knob.showLength(u"62:05"_s, 3725);
+    knob.showPosition(u"1:05"_s, 65);
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&knob);
     QVERIFY(a);
     QCOMPARE(a->role(), QAccessible::Slider);
