@@ -23,6 +23,8 @@ imagemagick; SINK_DISPLAY picks the X display, :59 by default)
 """
 import ctypes, array, json, math, os, shutil, socket, statistics, subprocess, sys, tempfile, threading, time
 
+from xserver import start_xvfb
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 presses = int(sys.argv[2]) if len(sys.argv) > 2 else 12
 bin_dir = os.path.abspath(os.path.join(build, "bin"))
@@ -668,13 +670,7 @@ def main():
             return
     files = make_media()
     work = tempfile.mkdtemp(prefix="sink-")
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):  # a loaded machine takes its time
-        if os.path.exists("/tmp/.X11-unix/X" + display.lstrip(":")):
-            break
-        time.sleep(0.1)
-    time.sleep(0.3)
+    xvfb = start_xvfb(display, "1280x1024")
     pulse = Pulse(work)
     env = dict(pulse.env, DISPLAY=display)
     env.pop("QT_QPA_PLATFORM", None)

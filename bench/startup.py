@@ -9,6 +9,8 @@ stalls (its certificate made trusted through a private CA bundle in the same nam
 """
 import os, shutil, socket, ssl, statistics, subprocess, sys, tempfile, threading, time
 
+from xserver import start_xvfb
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 bin_dir = os.path.join(build, "bin")
@@ -19,14 +21,7 @@ FEED_WAIT_MS = 1000
 CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 
 display = os.environ.get("STARTUP_DISPLAY", ":57")
-# Without -noreset the server starts afresh whenever its last client leaves, and refuses the next one meanwhile.
-xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-for _ in range(100):  # a loaded machine takes its time
-    if os.path.exists("/tmp/.X11-unix/X" + display.lstrip(":")):
-        break
-    time.sleep(0.1)
-time.sleep(0.3)
+xvfb = start_xvfb(display, "1024x768")
 env = dict(os.environ, DISPLAY=display)
 env.pop("QT_QPA_PLATFORM", None)
 
