@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace common {
 
@@ -117,18 +118,27 @@ FileChoice QtDialogs::saveFile(const FileRequest &request)
     return choose(request, false);
 }
 
+QtDialogs::QtDialogs() = default;
+
+QtDialogs::~QtDialogs() = default;
+
 FileChoice QtDialogs::choose(const FileRequest &request, bool opening)
 {
-    QFileDialog dialog;
-    dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    m_closed.reset();
+    auto dialog = std::make_unique<QFileDialog>();
+    dialog->setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Open and save share one dialog: each starts in the folder the other last chose.
     FileRequest r = request;
     if (r.directory.isEmpty())
         r.directory = m_lastDirectory;
-    FileChoice choice = run(dialog, r);
+    FileChoice choice = run(*dialog, r);
     if (!choice.cancelled())
         m_lastDirectory = QFileInfo(choice.path).absolutePath();
+    // Tearing the dialog down stops its file-system model's worker thread, which takes 10-20 ms: long
+    // enough to be heard when the chosen recording starts playing. It goes once the choice is acted on.
+    m_closed = std::move(dialog);
+    QTimer::singleShot(0, &m_lifetime, [this] { m_closed.reset(); });
     return choice;
 }
 

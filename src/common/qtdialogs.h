@@ -2,6 +2,12 @@
 
 #include "common/dialogs.h"
 
+#include <QObject>
+
+#include <memory>
+
+class QFileDialog;
+
 namespace common {
 
 // The patterns inside a filter's last parentheses, split at ";" as well as at blanks, "*.*" meaning every
@@ -12,6 +18,9 @@ QStringList patternsOfFilter(const QString &filter);
 class QtDialogs final : public Dialogs
 {
 public:
+    QtDialogs();
+    ~QtDialogs() override;
+
     int message(const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
     FileChoice openFile(const FileRequest &request) override;
     FileChoice saveFile(const FileRequest &request) override;
@@ -20,6 +29,9 @@ private:
     FileChoice choose(const FileRequest &request, bool opening);
 
     QString m_lastDirectory;
+    // The file dialog last closed, destroyed once the event loop turns again.
+    std::unique_ptr<QFileDialog> m_closed;
+    QObject m_lifetime; // ends the deferred teardown's timer with this object
 };
 
 } // namespace common
