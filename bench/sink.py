@@ -370,6 +370,13 @@ def level_of(mon, t0, t1):
     return min(1.2, max(0.8, slope / (SPAN / PERIOD)))
 
 
+def steady_level(wins):
+    """Whether windows hold one stretch of the tone: a stretch across the tone's wrap (or across a jump) mixes
+    the lowest and the highest level, and its median would name a place seconds away."""
+    amps = [a for _, a in wins]
+    return max(amps) - min(amps) < 0.1
+
+
 def judge(mon, t_key, kind, step=0.0, level=1.0):
     """Measures one press. kind: 'resume', 'jump' (step in seconds) or 'drag'. None when the press cannot be
     judged (a position near the tone's wrap)."""
@@ -384,12 +391,14 @@ def judge(mon, t_key, kind, step=0.0, level=1.0):
         if len(sound) < 30:
             return None
         held = sound[-25:-5]
+        if not steady_level(held):
+            return None
         old_phase = None
         expect = phase_of(statistics.median(a for _, a in held)) + (held[-1][0] + 0.005 - statistics.median(
             t for t, _ in held))
     else:
         last = [(t, a) for t, a in before if t >= t_key - 0.035 and t < t_key - 0.005]
-        if len(last) < 20 or min(a for _, a in last) < SILENT:
+        if len(last) < 20 or min(a for _, a in last) < SILENT or not steady_level(last):
             return None
         mid = statistics.median(t for t, _ in last)
         key_phase = phase_of(statistics.median(a for _, a in last)) + (t_key - mid)
@@ -400,6 +409,8 @@ def judge(mon, t_key, kind, step=0.0, level=1.0):
     settle = [(t, a) for t, a in after if t_key + 0.30 <= t < t_key + 0.34]
     if len(settle) < 30 or min(a for _, a in settle) < SILENT:
         return {"steady": None}
+    if not steady_level(settle):
+        return None
     settle_t = statistics.median(t for t, _ in settle)
     settled = phase_of(statistics.median(a for _, a in settle))
     new_phase = lambda t: settled - (settle_t - t)
