@@ -416,6 +416,11 @@ def judge(mon, t_key, kind, step=0.0, level=1.0):
     new_phase = lambda t: settled - (settle_t - t)
     if near_wrap(settled, 0.5) or (expect is not None and near_wrap(expect, 0.5)):
         return None
+    # A drag can land within a second of where the old sound would be by then (the knob's pixels are whole
+    # seconds apart, the tone repeats every PERIOD): the two levels are then too close to tell apart.
+    if old_phase and abs(((new_phase(t_key) - old_phase(t_key)) + PERIOD / 2) % PERIOD - PERIOD / 2) \
+            < 2 * TOL / SPAN * PERIOD:
+        return None
     # How far from the asked position the new sound comes from (the sound starts a few ms after the key).
     place_error = 0.0 if expect is None else ((new_phase(t_key) - expect + PERIOD / 2) % PERIOD) - PERIOD / 2
     wrong_place = abs(place_error) > 0.1
