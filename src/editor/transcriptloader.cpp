@@ -1,0 +1,90 @@
+#include "transcriptloader.h"
+
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+// A two-hour transcript is about 0.2 MB of RTF: it goes in at once, as fast as it ever did.
+constexpr qsizetype kFirstPartBytes = 256 * 1024;
+// The second part also lays out what the editor had left of the first, so it starts small.
+constexpr qsizetype kSecondPartBytes = 32 * 1024;
+// Each later part, its layout included, should take about this long: well below what a typist notices, long
+// enough that the turns of the event loop in between cost little.
+constexpr qint64 kPartNs = 20'000'000;
+constexpr qsizetype kLeastPartBytes = 8 * 1024;
+constexpr qsizetype kMostPartBytes = 1024 * 1024;
+
+} // namespace
+
+TranscriptLoader::TranscriptLoader(QObject *parent)
+    : QObject(parent)
+{
+    m_nextPart.setSingleShot(true);
+    m_nextPart.setInterval(0);
+    connect(&m_nextPart, &QTimer::timeout, this, &TranscriptLoader::readNextPart);
+}
+
+TranscriptLoader::~TranscriptLoader() = default;
+
+bool TranscriptLoader::start(const QByteArray &bytes, QTextDocument *document)
+{
+    cancel();
+    auto reading = std::make_unique<rtf::Reading>(bytes, document);
+    if (!reading->isRtf())
+        return false;
+    m_reading = std::move(reading);
+    m_partBytes = kSecondPartBytes;
+    readPart(kFirstPartBytes);
+    return true;
+}
+
+void TranscriptLoader::finish()
+{
+    if (m_loading)
+        readPart(m_reading->size());
+}
+
+void TranscriptLoader::cancel()
+{
+    m_nextPart.stop();
+    m_loading = false;
+    m_reading.reset();
+}
+
+void TranscriptLoader::readNextPart()
+{
+    if (!m_loading)
+        return;
+    m_clock.start();
+    const qsizetype before = m_reading->bytesRead();
+    readPart(m_partBytes);
+    if (!m_loading)
+        return;
+    // The layout of a part costs more than reading it, and neither is known before: the next part is sized by
+    // how fast this one went.
+    const qsizetype done = m_reading->bytesRead() - before;
+    const qint64 took = std::max<qint64>(m_clock.nsecsElapsed(), 1);
+    m_partBytes = std::clamp<qsizetype>(qsizetype(double(done) * double(kPartNs) / double(took)), kLeastPartBytes,
+        kMostPartBytes);
+}
+
+void TranscriptLoader::readPart(qsizetype bytes)
+{
+    m_reading->readSome(bytes);
+    if (!m_reading->atEnd()) {
+        m_loading = true;
+        m_nextPart.start();
+        return;
+    }
+    m_nextPart.stop();
+    m_loading = false;
+    const rtf::ReadResult result = m_reading->result();
+    m_reading.reset();
+    emit finished(result);
+}
+
+} // namespace editor
