@@ -62,6 +62,7 @@ TranscriptDocument::TranscriptDocument(
 {
     connect(&m_editor, &QTextEdit::textChanged, this, &TranscriptDocument::onEditorTextChanged);
     connect(&m_editor, &TranscriptEdit::wholeTextNeeded, this, &TranscriptDocument::finishLoading);
+    connect(m_loader, &TranscriptLoader::partRead, this, &TranscriptDocument::keepCaretAtStart);
     connect(m_loader, &TranscriptLoader::finished, this,
         [this](const rtf::ReadResult &result) { onRtfLoaded(result.damaged); });
 }
@@ -166,7 +167,6 @@ SaveOutcome TranscriptDocument::saveTranscript()
 
 SaveOutcome TranscriptDocument::saveTranscriptAs()
 {
-    finishLoading();
     common::FileRequest request;
     request.title = saveAsTitle();
     request.filters = {QStringLiteral("文本文件(*.txt)"), QStringLiteral("富文本文件(*.rtf)")};
@@ -305,12 +305,23 @@ void TranscriptDocument::setEditorText(const QByteArray &bytes, TextFormat forma
     m_editor.setPlainText(decodePlainText(bytes));
 }
 
+void TranscriptDocument::keepCaretAtStart()
+{
+    // Text inserted where the caret's anchor is pushes the anchor along, whatever the caret keeps: the whole
+    // text would end up selected, and the first key typed would replace it. Put right before the editor lays
+    // out the new text, the caret costs nothing to move.
+    const QTextCursor caret = m_editor.textCursor();
+    if (caret.position() == 0 && !caret.hasSelection())
+        return;
+    QTextCursor start(m_editor.document());
+    start.setKeepPositionOnInsert(true);
+    m_editor.setTextCursor(start);
+}
+
 void TranscriptDocument::onRtfLoaded(bool damaged)
 {
     m_editor.document()->setUndoRedoEnabled(true);
-    QTextCursor caret = m_editor.textCursor();
-    caret.setKeepPositionOnInsert(false);
-    m_editor.setTextCursor(caret);
+    m_editor.setTextCursor(QTextCursor(m_editor.document()));
     m_loadedDamaged = damaged;
     if (!std::exchange(m_loadGoesOn, false))
         return;

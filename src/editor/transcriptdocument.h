@@ -90,6 +90,7 @@ private:
     void showOpenError(const QString &path, const QString &reason);
     void warnIfDamaged(const QString &path);
     void resetCaretFormat();
+    void keepCaretAtStart();
     void onRtfLoaded(bool damaged);
 
     DocumentState &m_state;

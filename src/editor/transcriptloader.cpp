@@ -1,6 +1,6 @@
 #include "transcriptloader.h"
 
-#include <QTextDocument>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -37,6 +37,7 @@ bool TranscriptLoader::start(const QByteArray &bytes, QTextDocument *document)
     if (!reading->isRtf())
         return false;
     m_reading = std::move(reading);
+    m_document = document;
     m_partBytes = kSecondPartBytes;
     readPart(kFirstPartBytes);
     return true;
@@ -44,7 +45,7 @@ bool TranscriptLoader::start(const QByteArray &bytes, QTextDocument *document)
 
 void TranscriptLoader::finish()
 {
-    if (m_loading)
+    if (m_loading && m_document)
         readPart(m_reading->size());
 }
 
@@ -59,6 +60,11 @@ void TranscriptLoader::readNextPart()
 {
     if (!m_loading)
         return;
+    // The editor closed while its text was loading: nobody waits for the rest.
+    if (!m_document) {
+        cancel();
+        return;
+    }
     m_clock.start();
     const qsizetype before = m_reading->bytesRead();
     readPart(m_partBytes);
@@ -68,13 +74,20 @@ void TranscriptLoader::readNextPart()
     // how fast this one went.
     const qsizetype done = m_reading->bytesRead() - before;
     const qint64 took = std::max<qint64>(m_clock.nsecsElapsed(), 1);
-    m_partBytes = std::clamp<qsizetype>(qsizetype(double(done) * double(kPartNs) / double(took)), kLeastPartBytes,
-        kMostPartBytes);
+    m_partBytes = std::clamp<qsizetype>(
+        qsizetype(double(done) * double(kPartNs) / double(took)), kLeastPartBytes, kMostPartBytes);
 }
 
 void TranscriptLoader::readPart(qsizetype bytes)
 {
-    m_reading->readSome(bytes);
+    {
+        // The part's changes reach the editor as one, when this block ends.
+        QTextCursor batch(m_document);
+        batch.beginEditBlock();
+        m_reading->readSome(bytes);
+        emit partRead();
+        batch.endEditBlock();
+    }
     if (!m_reading->atEnd()) {
         m_loading = true;
         m_nextPart.start();

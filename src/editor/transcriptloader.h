@@ -4,11 +4,11 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <memory>
-
-class QTextDocument;
 
 namespace editor {
 
@@ -34,6 +34,9 @@ public:
     void cancel();
 
 signals:
+    // The text of a part is in the document, and the editor has not been told yet: what is done here does not
+    // make it lay out what was added.
+    void partRead();
     void finished(const rtf::ReadResult &result);
 
 private:
@@ -41,6 +44,7 @@ private:
     void readNextPart();
 
     std::unique_ptr<rtf::Reading> m_reading;
+    QPointer<QTextDocument> m_document;
     QTimer m_nextPart;
     QElapsedTimer m_clock;
     qsizetype m_partBytes = 0;
