@@ -1,5 +1,6 @@
 #include "transcriptloader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -9,9 +10,9 @@ namespace editor {
 namespace {
 
 // A two-hour transcript is about 0.2 MB of RTF: it goes in at once, as fast as it ever did.
-constexpr qsizetype kFirstPartBytes = 256 * 1024;
-// The second part also lays out what the editor had left of the first, so it starts small.
-constexpr qsizetype kSecondPartBytes = 32 * 1024;
+constexpr qsizetype kWholeAtOnceBytes = 256 * 1024;
+// Of a longer one, the first part fills a screen or two; the next one also lays out what the editor left of it.
+constexpr qsizetype kFirstPartBytes = 32 * 1024;
 // Each later part, its layout included, should take about this long: well below what a typist notices, long
 // enough that the turns of the event loop in between cost little.
 constexpr qint64 kPartNs = 20'000'000;
@@ -38,8 +39,8 @@ bool TranscriptLoader::start(const QByteArray &bytes, QTextDocument *document)
         return false;
     m_reading = std::move(reading);
     m_document = document;
-    m_partBytes = kSecondPartBytes;
-    readPart(kFirstPartBytes);
+    m_partBytes = kFirstPartBytes;
+    readPart(bytes.size() <= kWholeAtOnceBytes ? bytes.size() : kFirstPartBytes);
     return true;
 }
 
@@ -66,6 +67,10 @@ void TranscriptLoader::readNextPart()
         return;
     }
     m_clock.start();
+    // The editor lays out a new text a screenful first and the rest in growing steps later, and while it is at
+    // that, text added is laid out in small steps that each start over. Done with what is there, it lays out
+    // each new part whole and at once.
+    m_document->documentLayout()->documentSize();
     const qsizetype before = m_reading->bytesRead();
     readPart(m_partBytes);
     if (!m_loading)
