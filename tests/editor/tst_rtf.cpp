@@ -573,6 +573,8 @@ void TestRtf::readingInPartsMakesTheSameDocument_data()
     QTest::newRow("formats changing between parts") << head + "a{\\b b{\\i\\f1 c}\\ul d}\\plain e\\par}";
     QTest::newRow("cut short") << head + "first\\par {\\b sec\\'c4";
     QTest::newRow("a stray brace") << head + "a}}b}";
+    // A run's format is made when the run ends, from the font table as it is then.
+    QTest::newRow("a font table changed after the text") << QByteArray("{\\rtf{\\fonttbl\\f0c}2\\fonttbl\\f");
 }
 
 void TestRtf::readingInPartsMakesTheSameDocument()
@@ -592,7 +594,7 @@ void TestRtf::readingInPartsMakesTheSameDocument()
             QVERIFY(!doc.isUndoAvailable());
             QVERIFY(!doc.toPlainText().contains(u"before"_s));
         }
-        QVERIFY(parts > 1);
+        QVERIFY(parts > 1 || part >= rtf.size());
         QCOMPARE(reading.bytesRead(), rtf.size());
         QCOMPARE(everything(doc), everything(whole));
         QCOMPARE(reading.result().damaged, wholeResult.damaged);

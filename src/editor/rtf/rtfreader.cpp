@@ -330,7 +330,6 @@ private:
     QTextCharFormat formatFor(const FormatKey &key);
 
     void finish();
-    void flushText();
 
     const QByteArray m_bytes;
     const uchar *m_p;
@@ -554,12 +553,6 @@ void Reader::flushRun()
         m_highSurrogate = 0;
         m_run.append(QChar(0xFFFD));
     }
-    flushText();
-}
-
-// The run so far into the document; a high surrogate still waiting for its pair stays pending.
-void Reader::flushText()
-{
     if (!m_run.isEmpty()) {
         m_cursor.insertText(m_run, formatFor(m_runKey));
         m_run.clear();
@@ -1099,9 +1092,9 @@ void Reader::readSome(qsizetype bytes)
         }
     }
     if (m_p < m_end) {
-        // What the part held shows now; the state of the text (pending paragraphs, a lead byte, a surrogate
-        // half) carries over to the next part.
-        flushText();
+        // The run of text still open goes in when it ends, as it would in a reading in one go: its format is
+        // made from the tables as they are then. Pending paragraphs, a lead byte or a surrogate half carry over
+        // to the next part as well.
         m_cursor.endEditBlock();
         return;
     }
