@@ -128,9 +128,9 @@ const Command Commands[] = {
 
 // Commands that neither read nor change the transcript, or that replace it whole: they do not wait for one
 // still loading.
-const char *const AsideFromText[] = {"newTranscript", "openTranscript", "exitProgram", "openMedia", "togglePlayPause", "playButton", "pauseButton", "jumpBack",
-    "jumpForward", "slowDown", "speedUp", "normalSpeed", "toggleAlwaysOnTop", "openVersionWindow", "openHelpWindow",
-    "openGoToTimeWindow"};
+const char *const AsideFromText[] = {"newTranscript", "openTranscript", "exitProgram", "openMedia",
+    "togglePlayPause", "playButton", "pauseButton", "jumpBack", "jumpForward", "slowDown", "speedUp", "normalSpeed",
+    "toggleAlwaysOnTop", "openVersionWindow", "openHelpWindow", "openGoToTimeWindow"};
 
 // The transport's keys and F7 also act while another window of the program is in front.
 const char *const KeysFromDialogs[] = {"togglePlayPause", "jumpBack", "jumpForward", "insertPositionByKey"};

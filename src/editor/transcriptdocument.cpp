@@ -282,7 +282,10 @@ QByteArray TranscriptDocument::editorText(TextFormat format) const
 void TranscriptDocument::setEditorText(const QByteArray &bytes, TextFormat format)
 {
     // What was still loading gives way to the new text; its damage is no longer news.
-    m_loader->cancel();
+    if (m_loader->isLoading()) {
+        m_loader->cancel();
+        m_editor.document()->setUndoRedoEnabled(true);
+    }
     m_loadGoesOn = false;
     m_damageToReport.clear();
     if (format == TextFormat::RichText) {

@@ -962,6 +962,9 @@ void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt()
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(m_state->documentPath, second);
     QCOMPARE(m_state->documentModified, 0);
+    // The typist's edits can be undone again.
+    QTest::keyClicks(m_editor.get(), u"!"_s);
+    QVERIFY(m_editor->document()->isUndoAvailable());
 }
 
 void TestTranscriptDocument::closingDuringALongLoadIsSafe_data()
