@@ -20,5 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rtf::readRtf(written, &again);
     if (again.toPlainText() != document.toPlainText())
         __builtin_trap();
+    // Read in parts, with part boundaries anywhere, it must make the same document.
+    QTextDocument inParts;
+    rtf::Reading reading(bytes, &inParts);
+    const qsizetype part = size > 0 ? 1 + data[0] % 61 : 1;
+    while (!reading.atEnd())
+        reading.readSome(part);
+    if (rtf::writeRtf(&inParts) != written || reading.result().damaged != rtf::readRtf(bytes, &again).damaged)
+        __builtin_trap();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <iterator>
 
 namespace app {
@@ -125,6 +126,12 @@ const Command Commands[] = {
         [](MainWindow &w) { w.formatting().focusSizeBox(); }},
 };
 
+// Commands that neither read nor change the transcript, or that replace it whole: they do not wait for one
+// still loading.
+const char *const AsideFromText[] = {"newTranscript", "openTranscript", "exitProgram", "openMedia",
+    "togglePlayPause", "playButton", "pauseButton", "jumpBack", "jumpForward", "slowDown", "speedUp", "normalSpeed",
+    "toggleAlwaysOnTop", "openVersionWindow", "openHelpWindow", "openGoToTimeWindow"};
+
 // The transport's keys and F7 also act while another window of the program is in front.
 const char *const KeysFromDialogs[] = {"togglePlayPause", "jumpBack", "jumpForward", "insertPositionByKey"};
 
@@ -226,8 +233,13 @@ QAction *CommandTable::action(const QString &name) const
 
 void CommandTable::run(QAction *action)
 {
-    if (const Command *c = action ? commandOf(action) : nullptr)
-        c->run(m_window);
+    const Command *c = action ? commandOf(action) : nullptr;
+    if (!c)
+        return;
+    const auto aside = [c](const char *name) { return qstrcmp(name, c->name) == 0; };
+    if (std::none_of(std::begin(AsideFromText), std::end(AsideFromText), aside))
+        m_window.editor().needWholeText();
+    c->run(m_window);
 }
 
 void CommandTable::fillMenuBar(QMenuBar *bar) const

@@ -254,6 +254,7 @@ void Formatting::initFormatting()
 
 void Formatting::applyFormatToSelection()
 {
+    m_edit.needWholeText();
     const FormatStrip &strip = m_strip;
     CharFormat r;
     const int fontIndex = strip.fontBox->currentIndex();

@@ -6,6 +6,7 @@
 #include "editor/textcodec.h"
 #include "editor/transcriptedit.h"
 #include "editor/transcriptfile.h"
+#include "editor/transcriptloader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,8 +58,23 @@ TranscriptDocument::TranscriptDocument(
     , m_editor(editor)
     , m_dialogs(dialogs)
     , m_converters(&availableConverters)
+    , m_loader(new TranscriptLoader(this))
 {
     connect(&m_editor, &QTextEdit::textChanged, this, &TranscriptDocument::onEditorTextChanged);
+    connect(&m_editor, &TranscriptEdit::wholeTextNeeded, this, &TranscriptDocument::finishLoading);
+    connect(m_loader, &TranscriptLoader::partRead, this, &TranscriptDocument::keepCaretAtStart);
+    connect(m_loader, &TranscriptLoader::finished, this,
+        [this](const rtf::ReadResult &result) { onRtfLoaded(result.damaged); });
+}
+
+bool TranscriptDocument::isLoading() const
+{
+    return m_loader->isLoading();
+}
+
+void TranscriptDocument::finishLoading() const
+{
+    m_loader->finish();
 }
 
 void TranscriptDocument::setMessage(const QString &text)
@@ -179,6 +195,9 @@ SaveOutcome TranscriptDocument::writeTranscript(const QString &path)
 
 void TranscriptDocument::onEditorTextChanged()
 {
+    // The parts of a transcript loading are no more a change than its first part was.
+    if (m_loader->isLoading())
+        return;
     setModified(1);
     if (!m_message.isEmpty())
         setMessage(QString());
@@ -186,6 +205,7 @@ void TranscriptDocument::onEditorTextChanged()
 
 void TranscriptDocument::insertChosenDateTime(const QString &text)
 {
+    finishLoading();
     m_textFormat = TextFormat::PlainText;
     const bool inserted = m_editor.replaceSelection(text);
     m_textFormat = TextFormat::RichText;
@@ -253,6 +273,7 @@ QString TranscriptDocument::openDocument()
 
 QByteArray TranscriptDocument::editorText(TextFormat format) const
 {
+    finishLoading();
     if (format == TextFormat::PlainText)
         return encodePlainText(textKeepingNoBreakSpaces(m_editor.document()));
     return rtf::writeRtf(m_editor.document());
@@ -260,6 +281,13 @@ QByteArray TranscriptDocument::editorText(TextFormat format) const
 
 void TranscriptDocument::setEditorText(const QByteArray &bytes, TextFormat format)
 {
+    // What was still loading gives way to the new text; its damage is no longer news.
+    if (m_loader->isLoading()) {
+        m_loader->cancel();
+        m_editor.document()->setUndoRedoEnabled(true);
+    }
+    m_loadGoesOn = false;
+    m_damageToReport.clear();
     if (format == TextFormat::RichText) {
         QTextDocument *document = m_editor.document();
         // The caret stays at the start while the text goes in: moving it there afterwards would lay out the
@@ -269,19 +297,41 @@ void TranscriptDocument::setEditorText(const QByteArray &bytes, TextFormat forma
         m_editor.setTextCursor(caret);
         // Loading is not an edit the typist could undo; the history starts again with the new text.
         document->setUndoRedoEnabled(false);
-        const rtf::ReadResult result = rtf::readRtf(common::upToFirstZero(bytes).toByteArray(), document);
-        document->setUndoRedoEnabled(true);
-        caret = m_editor.textCursor();
-        caret.setKeepPositionOnInsert(false);
-        m_editor.setTextCursor(caret);
-        if (result.isRtf) {
-            m_loadedDamaged = result.damaged;
+        if (m_loader->start(common::upToFirstZero(bytes).toByteArray(), document)) {
+            m_loadGoesOn = m_loader->isLoading();
             return;
         }
+        onRtfLoaded(false);
         // What is not RTF at all is shown as the text it holds, the way the editor takes any text.
     }
     resetCaretFormat();
     m_editor.setPlainText(decodePlainText(bytes));
+}
+
+void TranscriptDocument::keepCaretAtStart()
+{
+    // Text inserted where the caret's anchor is pushes the anchor along, whatever the caret keeps: the whole
+    // text would end up selected, and the first key typed would replace it. Put right before the editor lays
+    // out the new text, the caret costs nothing to move.
+    const QTextCursor caret = m_editor.textCursor();
+    if (caret.position() == 0 && !caret.hasSelection())
+        return;
+    QTextCursor start(m_editor.document());
+    start.setKeepPositionOnInsert(true);
+    m_editor.setTextCursor(start);
+}
+
+void TranscriptDocument::onRtfLoaded(bool damaged)
+{
+    m_editor.document()->setUndoRedoEnabled(true);
+    m_editor.setTextCursor(QTextCursor(m_editor.document()));
+    m_loadedDamaged = damaged;
+    if (!std::exchange(m_loadGoesOn, false))
+        return;
+    // The file was opened a while ago; what is wrong with it is news now.
+    if (!m_damageToReport.isEmpty())
+        warnIfDamaged(std::exchange(m_damageToReport, QString()));
+    emit loadingFinished();
 }
 
 void TranscriptDocument::resetCaretFormat()
@@ -322,6 +372,10 @@ void TranscriptDocument::showOpenError(const QString &path, const QString &reaso
 
 void TranscriptDocument::warnIfDamaged(const QString &path)
 {
+    if (m_loader->isLoading()) {
+        m_damageToReport = path;
+        return;
+    }
     if (!m_loadedDamaged)
         return;
     m_loadedDamaged = false;

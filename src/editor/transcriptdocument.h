@@ -18,6 +18,7 @@ class Dialogs;
 namespace editor {
 
 class TranscriptEdit;
+class TranscriptLoader;
 
 // The one open transcript, the content of the editor: its file, whether it changed, and the commands that
 // create, open and save it. What the status bar shows is reported through signals.
@@ -50,9 +51,13 @@ public:
     // The editor's own open dialog: loads the chosen file and returns its path, or empty text when nothing was loaded.
     QString openDocument();
 
-    // The editor's whole text as bytes in a format, and its replacement by bytes read in one.
+    // The editor's whole text as bytes in a format, and its replacement by bytes read in one. A long RTF
+    // transcript goes on loading after setEditorText returns; editorText waits for it.
     QByteArray editorText(TextFormat format) const;
     void setEditorText(const QByteArray &bytes, TextFormat format);
+
+    // A transcript is still going into the editor; it is not a change, and nothing may act on it yet.
+    bool isLoading() const;
 
 public slots:
     SaveAnswer askToSave();
@@ -66,8 +71,12 @@ public slots:
     bool canCloseMainWindow();
     // A text chosen in the date-time window replaces the selection as plain text in the format there.
     void insertChosenDateTime(const QString &text);
+    // Reads what is left of a transcript still loading, at once.
+    void finishLoading() const;
 
 signals:
+    // The last part of a transcript that went on loading after setEditorText returned is in.
+    void loadingFinished();
     void messageChanged(const QString &text);
     // The path part: the document's path, or the hint that there is nothing to save.
     void pathPartChanged(const QString &text);
@@ -81,6 +90,8 @@ private:
     void showOpenError(const QString &path, const QString &reason);
     void warnIfDamaged(const QString &path);
     void resetCaretFormat();
+    void keepCaretAtStart();
+    void onRtfLoaded(bool damaged);
 
     DocumentState &m_state;
     TranscriptEdit &m_editor;
@@ -89,6 +100,10 @@ private:
     TextFormat m_textFormat = TextFormat::RichText;
     std::function<QList<Converter>()> m_converters;
     bool m_loadedDamaged = false;
+    TranscriptLoader *m_loader = nullptr;
+    bool m_loadGoesOn = false;
+    // The file whose damage is to be reported once it has loaded.
+    QString m_damageToReport;
 };
 
 } // namespace editor

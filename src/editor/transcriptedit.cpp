@@ -109,6 +109,7 @@ void TranscriptEdit::unprotectCaretFormat()
 
 bool TranscriptEdit::replaceSelection(const QString &text)
 {
+    needWholeText();
     if (selectionOrCaretTouchesProtected())
         return refuse();
     unprotectCaretFormat();
@@ -120,6 +121,7 @@ bool TranscriptEdit::replaceSelection(const QString &text)
 
 void TranscriptEdit::cut()
 {
+    needWholeText();
     if (textCursor().hasSelection() && selectionOrCaretTouchesProtected()) {
         refuse();
         return;
@@ -129,6 +131,7 @@ void TranscriptEdit::cut()
 
 void TranscriptEdit::insertFromMimeData(const QMimeData *source)
 {
+    needWholeText();
     if (selectionOrCaretTouchesProtected()) {
         refuse();
         return;
@@ -146,6 +149,17 @@ void TranscriptEdit::pasteText(const QString &text)
 
 void TranscriptEdit::keyPressEvent(QKeyEvent *event)
 {
+    // A modifier alone changes nothing yet; Ctrl on its way to Ctrl+O must not wait for the text it replaces.
+    switch (event->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: break;
+    default: needWholeText(); break;
+    }
     // Ctrl+Y is redo on the desktop the typists come from; Qt's Linux default is only Ctrl+Shift+Z.
     if (event->key() == Qt::Key_Y && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         redo();
@@ -190,8 +204,22 @@ void TranscriptEdit::keyPressEvent(QKeyEvent *event)
     QTextEdit::keyPressEvent(event);
 }
 
+void TranscriptEdit::mousePressEvent(QMouseEvent *event)
+{
+    // A click places the caret or opens a time mark: both read the text.
+    needWholeText();
+    QTextEdit::mousePressEvent(event);
+}
+
+void TranscriptEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    needWholeText();
+    QTextEdit::mouseDoubleClickEvent(event);
+}
+
 void TranscriptEdit::inputMethodEvent(QInputMethodEvent *event)
 {
+    needWholeText();
     const bool edits
         = !event->commitString().isEmpty() || !event->preeditString().isEmpty() || event->replacementLength() > 0;
     if (edits && selectionOrCaretTouchesProtected()) {
@@ -206,6 +234,7 @@ void TranscriptEdit::inputMethodEvent(QInputMethodEvent *event)
 
 void TranscriptEdit::contextMenuEvent(QContextMenuEvent *event)
 {
+    needWholeText();
     QMenu *menu = createStandardContextMenu(event->pos());
     if (selectionOrCaretTouchesProtected()) {
         for (QAction *action : menu->actions()) {
@@ -221,6 +250,7 @@ void TranscriptEdit::contextMenuEvent(QContextMenuEvent *event)
 
 void TranscriptEdit::dropEvent(QDropEvent *event)
 {
+    needWholeText();
     const QTextCursor target = cursorForPosition(event->position().toPoint());
     if (touchesProtectedText(target.position(), target.position())) {
         refuse();

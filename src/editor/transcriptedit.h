@@ -29,6 +29,10 @@ public:
     // undo step, refused over protected text) without going through the clipboard, which keeps what it holds.
     void pasteText(const QString &text);
 
+    // To be called before anything reads or changes the text for the typist: a transcript still loading
+    // into the editor is read whole first (by whoever listens to wholeTextNeeded).
+    void needWholeText() { emit wholeTextNeeded(); }
+
 public slots:
     // Hides QTextEdit::cut, which would remove protected text; pastes are checked in insertFromMimeData.
     void cut();
@@ -36,9 +40,12 @@ public slots:
 signals:
     // An edit that would have changed protected text was refused.
     void protectedTextRefused();
+    void wholeTextNeeded();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -3,6 +3,7 @@
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
 #include "support/scripteddialogs.h"
+#include "support/testhelpers.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
@@ -47,6 +48,8 @@ private slots:
     void closingAsksOnce();
     void unmodifiedWindowClosesWithoutQuestion();
     void droppedTextFileLoadsUpToZeroByte();
+    void commandsDuringALongLoad_data();
+    void commandsDuringALongLoad();
 
 private:
     void trigger(const QString &how);
@@ -79,7 +82,9 @@ void TestDocumentCommands::cleanup()
 void TestDocumentCommands::trigger(const QString &how)
 {
     QWidget *editor = &m_window->editor();
-    if (how.startsWith(u"Ctrl+"_s)) {
+    if (how == u"F4"_s) {
+        QTest::keyClick(editor, Qt::Key_F4);
+    } else if (how.startsWith(u"Ctrl+"_s)) {
         QTest::keyClick(editor, QKeySequence(how)[0].key(), Qt::ControlModifier);
     } else if (how.startsWith(u"button "_s)) {
         QAction *button = m_window->commands().mainToolbarButton(how.mid(7).toInt());
@@ -231,6 +236,49 @@ void TestDocumentCommands::droppedTextFileLoadsUpToZeroByte()
     QCOMPARE(testing::statusText(m_window, 0), QString());
     QCOMPARE(m_state->document.documentModified, 0);
     QCOMPARE(m_window->document().textFormat(), editor::TextFormat::PlainText);
+}
+
+void TestDocumentCommands::commandsDuringALongLoad_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("waits"); // for the rest of the transcript
+    QTest::addColumn<QString>("first"); // what the text then starts with
+
+    QTest::newRow("F4 plays on while the text loads") << u"F4"_s << false << u"【0:0】"_s;
+    QTest::newRow("Ctrl+O, cancelled, leaves the load going") << u"Ctrl+O"_s << false << u"【0:0】"_s;
+    QTest::newRow("menu 插入分割线 waits and inserts at the start") << u"插入分割线"_s << true << u"\n━━"_s;
+    QTest::newRow("Ctrl+B waits for the text it formats") << u"Ctrl+B"_s << true << u"【0:0】"_s;
+    QTest::newRow("a typed key waits and lands at the start") << u"key"_s << true << u"x【0:0】"_s;
+}
+
+void TestDocumentCommands::commandsDuringALongLoad()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, waits);
+    QFETCH(QString, first);
+
+    const QString path = m_dir->filePath(u"long.rtf"_s);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(testing::longRtf("the end"));
+    }
+    m_window->onFileDropped(path);
+    QVERIFY(m_window->document().isLoading());
+    if (how == u"Ctrl+O"_s)
+        m_dialogs->answerOpen(QString());
+    if (how == u"key"_s)
+        QTest::keyClick(&m_window->editor(), Qt::Key_X);
+    else
+        trigger(how);
+
+    QCOMPARE(m_window->document().isLoading(), !waits);
+    QTRY_VERIFY(!m_window->document().isLoading());
+    const QString text = m_window->editor().toPlainText();
+    QVERIFY2(text.startsWith(first), qPrintable(text.left(40)));
+    QVERIFY(text.endsWith(u"the end"_s));
+    QCOMPARE(testing::statusText(m_window, 1), path);
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 QTEST_MAIN(TestDocumentCommands)

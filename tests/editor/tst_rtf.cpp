@@ -67,6 +67,35 @@ QString read(const QByteArray &rtf, rtf::ReadResult *result = nullptr)
     return textOf(doc);
 }
 
+// Every paragraph with its formats and every run of equally formatted text with all of its format's properties;
+// unlike runs(), nothing the tests do not name is left out.
+QStringList everything(const QTextDocument &doc)
+{
+    const auto properties = [](const QTextFormat &f) {
+        QString out;
+        QDebug(&out) << f.properties();
+        return out;
+    };
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        out << u"¶ "_s + properties(b.blockFormat()) + properties(b.charFormat());
+        QString text;
+        QTextCharFormat format;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!text.isEmpty() && fragment.charFormat() != format) {
+                out << text + u' ' + properties(format);
+                text.clear();
+            }
+            text += fragment.text();
+            format = fragment.charFormat();
+        }
+        if (!text.isEmpty())
+            out << text + u' ' + properties(format);
+    }
+    return out;
+}
+
 QTextCharFormat fmt(const QString &family, qreal size)
 {
     QTextCharFormat f;
@@ -118,6 +147,8 @@ private slots:
     void damaged_data();
     void damaged();
     void notRtf();
+    void readingInPartsMakesTheSameDocument_data();
+    void readingInPartsMakesTheSameDocument();
 };
 
 void TestRtf::writerForm()
@@ -526,6 +557,49 @@ void TestRtf::notRtf()
     }
     QVERIFY(rtf::readRtf("\xEF\xBB\xBF{\\rtf1 x}", &doc).isRtf);
     QCOMPARE(doc.toPlainText(), u"x"_s);
+}
+
+void TestRtf::readingInPartsMakesTheSameDocument_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+
+    for (const char *name : {"word2016.rtf", "wordpad.rtf", "wps.rtf", "libreoffice74.rtf"})
+        QTest::newRow(name) << fixture(name);
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 S;}{\\f1 Arial;}}\\f0 ";
+    QTest::newRow("a double-byte character split by a part") << head + "\\'c4\\'e3\\'ba\\'c3 \xc4\xe3\\par}";
+    QTest::newRow("a surrogate pair split by a part") << head + "\\u-10179?\\u-8704?x\\par}";
+    QTest::newRow("paragraphs and tabs pending at a part's end")
+        << head + "a\\par\\par\\tab\\tab{\\b b}\\par\\pard\\par}";
+    QTest::newRow("formats changing between parts") << head + "a{\\b b{\\i\\f1 c}\\ul d}\\plain e\\par}";
+    QTest::newRow("cut short") << head + "first\\par {\\b sec\\'c4";
+    QTest::newRow("a stray brace") << head + "a}}b}";
+    // A run's format is made when the run ends, from the font table as it is then.
+    QTest::newRow("a font table changed after the text") << QByteArray("{\\rtf{\\fonttbl\\f0c}2\\fonttbl\\f");
+}
+
+void TestRtf::readingInPartsMakesTheSameDocument()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument whole;
+    const rtf::ReadResult wholeResult = rtf::readRtf(rtf, &whole);
+    for (const qsizetype part : {1, 2, 3, 7, 64}) {
+        QTextDocument doc;
+        doc.setPlainText(u"what was there before"_s);
+        rtf::Reading reading(rtf, &doc);
+        QVERIFY(reading.isRtf());
+        int parts = 0;
+        while (!reading.atEnd()) {
+            reading.readSome(part);
+            ++parts;
+            QVERIFY(!doc.isUndoAvailable());
+            QVERIFY(!doc.toPlainText().contains(u"before"_s));
+        }
+        QVERIFY(parts > 1 || part >= rtf.size());
+        QCOMPARE(reading.bytesRead(), rtf.size());
+        QCOMPARE(everything(doc), everything(whole));
+        QCOMPARE(reading.result().damaged, wholeResult.damaged);
+        QVERIFY(doc.isUndoRedoEnabled());
+    }
 }
 
 QTEST_MAIN(TestRtf)

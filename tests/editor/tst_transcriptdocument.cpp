@@ -4,12 +4,14 @@
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
 #include "support/scripteddialogs.h"
+#include "support/testhelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,7 @@
 using namespace Qt::StringLiterals;
 using editor::SaveAnswer;
 using editor::TextFormat;
+using testing::longRtf;
 
 Q_DECLARE_METATYPE(editor::SaveAnswer)
 
@@ -167,6 +170,13 @@ private:
     std::thread m_thread;
 };
 
+QString textReadInOneGo(const QByteArray &rtf)
+{
+    QTextDocument whole;
+    rtf::readRtf(rtf, &whole);
+    return whole.toPlainText();
+}
+
 bool setAge(const QString &path, int seconds)
 {
     const timespec when{std::time(nullptr) - seconds, 0};
@@ -207,6 +217,13 @@ private slots:
     void loadTranscriptStopsAtZeroByte();
     void loadingIsNotAChangeAndCannotBeUndone();
     void loadedRtfThatIsNotRtfShowsItsText();
+    void longRtfGoesOnLoadingAndEndsAsOneGoWould();
+    void whatComesDuringALongLoadSeesTheWholeText_data();
+    void whatComesDuringALongLoadSeesTheWholeText();
+    void anotherTranscriptDuringALongLoadReplacesIt_data();
+    void anotherTranscriptDuringALongLoadReplacesIt();
+    void closingDuringALongLoadIsSafe_data();
+    void closingDuringALongLoadIsSafe();
     void damagedRtfLoadsWhatWasReadAndSaysSo_data();
     void damagedRtfLoadsWhatWasReadAndSaysSo();
     void rtfSaveAndReopenKeepsFormatting();
@@ -793,11 +810,12 @@ void TestTranscriptDocument::loadingIsNotAChangeAndCannotBeUndone()
         QVERIFY2(!m_editor->document()->isUndoAvailable(), qPrintable(path));
         QVERIFY(!m_editor->toPlainText().contains(u"old"_s));
         QCOMPARE(m_editor->textCursor().position(), 0);
+        QVERIFY2(!m_editor->textCursor().hasSelection(), qPrintable(path));
     }
-    // The caret no longer sticks to the start once the text is in.
+    // The caret no longer sticks to the start once the text is in, and the key replaces nothing.
     QTest::keyClicks(m_editor.get(), u"!"_s);
     QCOMPARE(m_editor->textCursor().position(), 1);
-    QVERIFY(m_editor->toPlainText().startsWith(u"!"_s));
+    QCOMPARE(m_editor->toPlainText(), u"!rich"_s);
 }
 
 void TestTranscriptDocument::loadedRtfThatIsNotRtfShowsItsText()
@@ -810,6 +828,171 @@ void TestTranscriptDocument::loadedRtfThatIsNotRtfShowsItsText()
     QCOMPARE(m_state->documentModified, 0);
 }
 
+void TestTranscriptDocument::longRtfGoesOnLoadingAndEndsAsOneGoWould()
+{
+    const QByteArray bytes = longRtf("the end");
+    const QString path = file(u"long.rtf"_s);
+    QVERIFY(writeFile(path, bytes));
+    QSignalSpy finished(m_doc.get(), &editor::TranscriptDocument::loadingFinished);
+    m_doc->loadTranscript(path, TextFormat::RichText);
+    QVERIFY(m_doc->isLoading());
+    // The window shows the file as opened, and the first screen of it, at once.
+    QCOMPARE(m_path, path);
+    QCOMPARE(m_state->documentModified, 0);
+    QCOMPARE(m_message, QString());
+    QVERIFY(m_editor->toPlainText().startsWith(u"【0:0】你好"_s));
+    QVERIFY(!m_editor->toPlainText().contains(u"the end"_s));
+    QCOMPARE(m_editor->textCursor().position(), 0);
+    QVERIFY(!m_editor->textCursor().hasSelection());
+
+    QSignalSpy modified(m_doc.get(), &editor::TranscriptDocument::modifiedChanged);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!m_doc->isLoading());
+    QTextDocument whole;
+    rtf::readRtf(bytes, &whole);
+    QCOMPARE(rtf::writeRtf(m_editor->document()), rtf::writeRtf(&whole));
+    QCOMPARE(modified.count(), 0);
+    QCOMPARE(m_state->documentModified, 0);
+    QVERIFY(!m_editor->document()->isUndoAvailable());
+    QCOMPARE(m_editor->textCursor().position(), 0);
+    QVERIFY(!m_editor->textCursor().hasSelection());
+    QVERIFY(m_dialogs->messages.isEmpty());
+
+    // The typist's first key is the first change, and the only one to undo.
+    QTest::keyClicks(m_editor.get(), u"!"_s);
+    QCOMPARE(m_state->documentModified, 1);
+    QCOMPARE(m_editor->toPlainText(), u'!' + whole.toPlainText());
+    m_editor->undo();
+    QCOMPARE(m_editor->toPlainText(), whole.toPlainText());
+    QVERIFY(!m_editor->document()->isUndoAvailable());
+}
+
+void TestTranscriptDocument::whatComesDuringALongLoadSeesTheWholeText_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("before"); // what the text then starts with, ahead of the loaded transcript
+    QTest::addColumn<int>("modified");
+
+    QTest::newRow("Save As writes every byte") << u"save as"_s << QString() << 0;
+    QTest::newRow("a key typed lands at the start, as after a whole load") << u"key"_s << u"x"_s << 1;
+    QTest::newRow("a click places the caret in the whole text") << u"click"_s << QString() << 0;
+    QTest::newRow("the date and time go in at the start") << u"date"_s << u"2026年"_s << 1;
+    QTest::newRow("a command or a format asks for the whole text") << u"command"_s << QString() << 0;
+}
+
+void TestTranscriptDocument::whatComesDuringALongLoadSeesTheWholeText()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, before);
+    QFETCH(int, modified);
+
+    const QByteArray bytes = longRtf("the end");
+    const QString path = file(u"long.rtf"_s);
+    QVERIFY(writeFile(path, bytes));
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    QSignalSpy finished(m_doc.get(), &editor::TranscriptDocument::loadingFinished);
+    m_doc->loadTranscript(path, TextFormat::RichText);
+    QVERIFY(m_doc->isLoading());
+
+    const QString copy = file(u"copy.rtf"_s);
+    if (what == u"save as") {
+        m_dialogs->answerSave(copy, 1);
+        QCOMPARE(m_doc->saveTranscriptAs(), editor::SaveOutcome::Written);
+    } else if (what == u"key") {
+        QTest::keyClick(m_editor.get(), Qt::Key_X);
+    } else if (what == u"click") {
+        QTest::mouseClick(m_editor->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+    } else if (what == u"date") {
+        m_doc->insertChosenDateTime(before);
+    } else {
+        m_editor->needWholeText();
+    }
+
+    QVERIFY(!m_doc->isLoading());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_editor->toPlainText(), before + textReadInOneGo(bytes));
+    QCOMPARE(m_state->documentModified, modified);
+    QCOMPARE(m_editor->document()->isUndoAvailable(), modified == 1);
+    if (what == u"save as") {
+        QTextDocument whole;
+        rtf::readRtf(bytes, &whole);
+        QCOMPARE(readAll(copy), rtf::writeRtf(&whole));
+    }
+}
+
+void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: a new transcript
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a short RTF") << u"b.rtf"_s << QByteArray("{\\rtf1\\ansi second\\par}") << u"second"_s;
+    const QByteArray longer = longRtf("second");
+    QTest::newRow("another long RTF") << u"b.rtf"_s << longer << textReadInOneGo(longer);
+    QTest::newRow("plain text") << u"b.txt"_s << QByteArray("second") << u"second"_s;
+    QTest::newRow("a new transcript") << QString() << QByteArray() << QString();
+}
+
+void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    // The first is damaged: its warning must not come once another file has taken its place.
+    const QString first = file(u"a.rtf"_s);
+    QVERIFY(writeFile(first, longRtf("first", true)));
+    QSignalSpy finished(m_doc.get(), &editor::TranscriptDocument::loadingFinished);
+    m_doc->loadTranscript(first, TextFormat::RichText);
+    QVERIFY(m_doc->isLoading());
+
+    const QString second = name.isEmpty() ? QString() : file(name);
+    if (second.isEmpty()) {
+        m_doc->newTranscript();
+    } else {
+        QVERIFY(writeFile(second, bytes));
+        m_doc->loadTranscript(second, name.endsWith(u"txt"_s) ? TextFormat::PlainText : TextFormat::RichText);
+    }
+    QTRY_VERIFY(!m_doc->isLoading());
+    QTest::qWait(50);
+    QCOMPARE(m_editor->toPlainText(), text);
+    QCOMPARE(finished.count(), bytes.size() > 256 * 1024 ? 1 : 0);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_state->documentPath, second);
+    QCOMPARE(m_state->documentModified, 0);
+    // The typist's edits can be undone again.
+    QTest::keyClicks(m_editor.get(), u"!"_s);
+    QVERIFY(m_editor->document()->isUndoAvailable());
+}
+
+void TestTranscriptDocument::closingDuringALongLoadIsSafe_data()
+{
+    QTest::addColumn<bool>("editorFirst");
+    QTest::newRow("the editor goes first") << true;
+    QTest::newRow("the document goes first") << false;
+}
+
+void TestTranscriptDocument::closingDuringALongLoadIsSafe()
+{
+    QFETCH(bool, editorFirst);
+    const QString path = file(u"long.rtf"_s);
+    QVERIFY(writeFile(path, longRtf("the end", true)));
+    m_doc->loadTranscript(path, TextFormat::RichText);
+    QVERIFY(m_doc->isLoading());
+    // Nothing to save and nothing to wait for: the window closes at once, and no warning about the damage comes.
+    QVERIFY(m_doc->canCloseMainWindow());
+    if (editorFirst)
+        m_editor.reset();
+    else
+        m_doc.reset();
+    QTest::qWait(50);
+    m_doc.reset();
+    m_editor.reset();
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
 void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -820,6 +1003,8 @@ void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo_data()
         << QByteArray("{\\rtf1\\ansi first part\\par {\\b second") << u"first part\nsecond"_s << true;
     QTest::newRow("a stray brace: everything was read")
         << QByteArray("{\\rtf1\\ansi first part\\par}{\\b second}\\par}") << u"first part\nsecond"_s << false;
+    const QByteArray cut = longRtf("last words", true);
+    QTest::newRow("long and cut short: said once it has loaded") << cut << textReadInOneGo(cut) << true;
 }
 
 void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo()
@@ -833,6 +1018,10 @@ void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo()
     if (warned)
         m_dialogs->answerMessage(common::AnswerOk);
     m_doc->loadTranscript(path, TextFormat::RichText);
+    if (m_doc->isLoading()) {
+        QVERIFY(m_dialogs->messages.isEmpty());
+        QVERIFY(QSignalSpy(m_doc.get(), &editor::TranscriptDocument::loadingFinished).wait());
+    }
     QCOMPARE(m_editor->toPlainText(), text);
     QCOMPARE(m_dialogs->messages.size(), warned ? 1 : 0);
     if (warned) {

@@ -49,6 +49,20 @@ QString formatOf(const QTextDocument &doc, const QString &needle)
     return describe(c.charFormat());
 }
 
+QByteArray longRtf(const QByteArray &lastWords, bool cutShort)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+                     "{\\colortbl;\\red0\\green0\\blue200;}\\f0\\fs21 ";
+    for (int i = 0; i < 3000; ++i) {
+        rtf += "{\\cf1 \\'a1\\'be" + QByteArray::number(i / 60) + ":" + QByteArray::number(i % 60) + "\\'a1\\'bf}";
+        for (int j = 0; j < 12; ++j)
+            rtf += j % 5 == 0 ? "{\\b \\'c4\\'e3\\'ba\\'c3}" : "\\'ce\\'d2\\'c3\\'c7\\'cc\\'d6\\'c2\\'db";
+        rtf += "\\par\r\n";
+    }
+    rtf += "{\\i " + lastWords;
+    return cutShort ? rtf : rtf + "}\\par}";
+}
+
 void select(QTextEdit *edit, int from, int to)
 {
     QTextCursor c = edit->textCursor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTimer>
 
@@ -18,6 +19,10 @@ QString describe(const QTextCharFormat &f);
 
 // The description of the first character of the first occurrence of needle.
 QString formatOf(const QTextDocument &doc, const QString &needle);
+
+// A transcript longer than the part of it that loads at once (paragraphs of GBK text with marks and formats),
+// so that it goes on loading after it was opened; it ends in lastWords. Cut short, its last group never closes.
+QByteArray longRtf(const QByteArray &lastWords, bool cutShort = false);
 
 // Selects [from, to) in an editor, the anchor at from.
 void select(QTextEdit *edit, int from, int to);

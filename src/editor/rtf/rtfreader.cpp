@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -288,15 +289,22 @@ int clampInt(long long v, int lo, int hi)
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes, QTextDocument *document)
-        : m_p(reinterpret_cast<const uchar *>(bytes.constData()))
-        , m_end(m_p + bytes.size())
+    Reader(const QByteArray &bytes, qsizetype start, QTextDocument *document)
+        : m_bytes(bytes)
+        , m_p(reinterpret_cast<const uchar *>(m_bytes.constData()) + start + 1) // past the root '{'
+        , m_end(reinterpret_cast<const uchar *>(m_bytes.constData()) + m_bytes.size())
         , m_document(document)
-        , m_cursor(document)
+        , m_undo(document->isUndoRedoEnabled())
     {
     }
+    ~Reader();
 
-    bool run(qsizetype start);
+    // Reads on until at least `bytes` more bytes are consumed or the input ends, and puts the text read into
+    // the document. The first call replaces the document's content.
+    void readSome(qsizetype bytes);
+    bool atEnd() const { return m_finished; }
+    bool damaged() const { return m_damaged; }
+    qsizetype position() const { return m_p - reinterpret_cast<const uchar *>(m_bytes.constData()); }
 
 private:
     // Tokens
@@ -321,10 +329,18 @@ private:
     void paragraph();
     QTextCharFormat formatFor(const FormatKey &key);
 
+    void finish();
+
+    const QByteArray m_bytes;
     const uchar *m_p;
     const uchar *m_end;
-    QTextDocument *m_document;
+    // Guarded: a reading left unfinished may outlive the document it read into.
+    QPointer<QTextDocument> m_document;
     QTextCursor m_cursor;
+    const bool m_undo;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_damaged = false;
 
     Group m_cur;
     std::vector<Group> m_stack;
@@ -1005,19 +1021,31 @@ void Reader::controlSymbol(uchar c)
     }
 }
 
-bool Reader::run(qsizetype start)
+Reader::~Reader()
 {
-    bool damaged = false;
-    const bool undo = m_document->isUndoRedoEnabled();
-    m_document->setUndoRedoEnabled(false);
-    // Cleared inside the edit block, the document reports one change over all of itself, and an editor that
-    // shows it lays it out a screenful at a time; cleared before, the new text is a change it lays out whole.
-    m_cursor = QTextCursor(m_document);
-    m_cursor.beginEditBlock();
-    m_document->clear();
+    // A reading given up half way leaves the text read so far and the document's undo setting as it found it.
+    if (m_started && !m_finished && m_document)
+        m_document->setUndoRedoEnabled(m_undo);
+}
 
-    m_p += start + 1; // past the root '{'
-    while (m_p < m_end) {
+void Reader::readSome(qsizetype bytes)
+{
+    if (m_finished || !m_document)
+        return;
+    if (m_started) {
+        m_cursor.beginEditBlock();
+    } else {
+        m_started = true;
+        m_document->setUndoRedoEnabled(false);
+        m_cursor = QTextCursor(m_document);
+        m_cursor.beginEditBlock();
+        // Cleared inside the edit block, the document reports one change over all of itself, and an editor that
+        // shows it lays it out a screenful at a time; cleared before, the new text is a change it lays out
+        // whole.
+        m_document->clear();
+    }
+    const uchar *stop = bytes >= m_end - m_p ? m_end : m_p + qMax<qsizetype>(bytes, 1);
+    while (m_p < m_end && m_p < stop) {
         const uchar c = *m_p++;
         switch (c) {
         case '{': openGroup(); break;
@@ -1063,8 +1091,20 @@ bool Reader::run(qsizetype start)
             break;
         }
     }
-    if (!m_rootClosed)
-        damaged = true;
+    if (m_p < m_end) {
+        // The run of text still open goes in when it ends, as it would in a reading in one go: its format is
+        // made from the tables as they are then. Pending paragraphs, a lead byte or a surrogate half carry over
+        // to the next part as well.
+        m_cursor.endEditBlock();
+        return;
+    }
+    finish();
+}
+
+void Reader::finish()
+{
+    m_finished = true;
+    m_damaged = !m_rootClosed;
     breakPendingLead();
     if (m_highSurrogate) {
         m_highSurrogate = 0;
@@ -1079,27 +1119,64 @@ bool Reader::run(qsizetype start)
     }
     flushRun();
     m_cursor.endEditBlock();
-    m_document->setUndoRedoEnabled(undo);
-    return damaged;
+    m_document->setUndoRedoEnabled(m_undo);
 }
 
 } // namespace
 
-ReadResult readRtf(const QByteArray &bytes, QTextDocument *document)
+struct Reading::Impl
 {
-    ReadResult result;
+    Impl(const QByteArray &bytes, qsizetype start, QTextDocument *document)
+        : reader(bytes, start, document)
+    {
+    }
+    Reader reader;
+};
+
+Reading::Reading(const QByteArray &bytes, QTextDocument *document)
+    : m_size(bytes.size())
+{
     qsizetype start = 0;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         start = 3;
     while (start < bytes.size()
         && (bytes.at(start) == ' ' || bytes.at(start) == '\r' || bytes.at(start) == '\n' || bytes.at(start) == '\t'))
         ++start;
-    if (!document || !QByteArrayView(bytes).sliced(start).startsWith("{\\rtf"))
-        return result;
-    result.isRtf = true;
-    Reader reader(bytes, document);
-    result.damaged = reader.run(start);
+    if (document && QByteArrayView(bytes).sliced(start).startsWith("{\\rtf"))
+        m_impl = std::make_unique<Impl>(bytes, start, document);
+}
+
+Reading::~Reading() = default;
+
+void Reading::readSome(qsizetype bytes)
+{
+    if (m_impl)
+        m_impl->reader.readSome(bytes);
+}
+
+bool Reading::atEnd() const
+{
+    return !m_impl || m_impl->reader.atEnd();
+}
+
+qsizetype Reading::bytesRead() const
+{
+    return m_impl ? m_impl->reader.position() : m_size;
+}
+
+ReadResult Reading::result() const
+{
+    ReadResult result;
+    result.isRtf = isRtf();
+    result.damaged = m_impl && m_impl->reader.damaged();
     return result;
+}
+
+ReadResult readRtf(const QByteArray &bytes, QTextDocument *document)
+{
+    Reading reading(bytes, document);
+    reading.readSome(bytes.size());
+    return reading.result();
 }
 
 } // namespace rtf

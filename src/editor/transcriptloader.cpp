@@ -1,0 +1,108 @@
+#include "transcriptloader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+// A two-hour transcript is about 0.2 MB of RTF: it goes in at once, as fast as it ever did.
+constexpr qsizetype kWholeAtOnceBytes = 256 * 1024;
+// Of a longer one, the first part fills a screen or two; the next one also lays out what the editor left of it.
+constexpr qsizetype kFirstPartBytes = 32 * 1024;
+// Each later part, its layout included, should take about this long: well below what a typist notices, long
+// enough that the turns of the event loop in between cost little.
+constexpr qint64 kPartNs = 20'000'000;
+constexpr qsizetype kLeastPartBytes = 8 * 1024;
+constexpr qsizetype kMostPartBytes = 1024 * 1024;
+
+} // namespace
+
+TranscriptLoader::TranscriptLoader(QObject *parent)
+    : QObject(parent)
+{
+    m_nextPart.setSingleShot(true);
+    m_nextPart.setInterval(0);
+    connect(&m_nextPart, &QTimer::timeout, this, &TranscriptLoader::readNextPart);
+}
+
+TranscriptLoader::~TranscriptLoader() = default;
+
+bool TranscriptLoader::start(const QByteArray &bytes, QTextDocument *document)
+{
+    cancel();
+    auto reading = std::make_unique<rtf::Reading>(bytes, document);
+    if (!reading->isRtf())
+        return false;
+    m_reading = std::move(reading);
+    m_document = document;
+    m_partBytes = kFirstPartBytes;
+    readPart(bytes.size() <= kWholeAtOnceBytes ? bytes.size() : kFirstPartBytes);
+    return true;
+}
+
+void TranscriptLoader::finish()
+{
+    if (m_loading && m_document)
+        readPart(m_reading->size());
+}
+
+void TranscriptLoader::cancel()
+{
+    m_nextPart.stop();
+    m_loading = false;
+    m_reading.reset();
+}
+
+void TranscriptLoader::readNextPart()
+{
+    if (!m_loading)
+        return;
+    // The editor closed while its text was loading: nobody waits for the rest.
+    if (!m_document) {
+        cancel();
+        return;
+    }
+    m_clock.start();
+    // The editor lays out a new text a screenful first and the rest in growing steps later, and while it is at
+    // that, text added is laid out in small steps that each start over. Done with what is there, it lays out
+    // each new part whole and at once.
+    m_document->documentLayout()->documentSize();
+    const qsizetype before = m_reading->bytesRead();
+    readPart(m_partBytes);
+    if (!m_loading)
+        return;
+    // The layout of a part costs more than reading it, and neither is known before: the next part is sized by
+    // how fast this one went.
+    const qsizetype done = m_reading->bytesRead() - before;
+    const qint64 took = std::max<qint64>(m_clock.nsecsElapsed(), 1);
+    m_partBytes = std::clamp<qsizetype>(
+        qsizetype(double(done) * double(kPartNs) / double(took)), kLeastPartBytes, kMostPartBytes);
+}
+
+void TranscriptLoader::readPart(qsizetype bytes)
+{
+    {
+        // The part's changes reach the editor as one, when this block ends.
+        QTextCursor batch(m_document);
+        batch.beginEditBlock();
+        m_reading->readSome(bytes);
+        emit partRead();
+        batch.endEditBlock();
+    }
+    if (!m_reading->atEnd()) {
+        m_loading = true;
+        m_nextPart.start();
+        return;
+    }
+    m_nextPart.stop();
+    m_loading = false;
+    const rtf::ReadResult result = m_reading->result();
+    m_reading.reset();
+    emit finished(result);
+}
+
+} // namespace editor
