@@ -19,6 +19,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include <clocale>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -80,6 +82,22 @@ int run(int argc, char **argv)
 {
     preferSimplifiedChineseGlyphs();
     pinNeutralShapingLanguage();
+
+    // Pages are fetched in the helper process; without it, here.
+    const QString fetchHelper
+        = update::curl::fetchHelperPath(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    const update::FetchPage fetchPage = [fetchHelper](const QByteArray &address) {
+        return fetchHelper.isEmpty() ? update::curl::fetchPage(address)
+                                     : update::curl::fetchPageInHelper(fetchHelper, address);
+    };
+    // The start-up check asks for the feed once the window is built; the network is waited for meanwhile, but
+    // not for long: behind a firewall that drops the traffic, or with a server that never answers, the window
+    // would otherwise wait for the whole request bound at every start. The helper sets out before Qt comes up,
+    // so that a quick answer, or a quick failure, is in by the time the window asks.
+    std::optional<update::PagePrefetch> feed;
+    if (!fetchHelper.isEmpty())
+        feed.emplace(fetchPage, update::FeedAddress, FeedWaitMs);
+
     QApplication application(argc, argv);
     // libmpv parses numbers with the C library and refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
@@ -95,20 +113,12 @@ int run(int argc, char **argv)
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
-    // Pages are fetched in the helper process; without it, here.
-    const QString fetchHelper = update::curl::fetchHelperPath(QCoreApplication::applicationDirPath());
-    const update::FetchPage fetchPage = [fetchHelper](const QByteArray &address) {
-        return fetchHelper.isEmpty() ? update::curl::fetchPage(address)
-                                     : update::curl::fetchPageInHelper(fetchHelper, address);
-    };
-    // The accessibility bridge starts a thread when it first comes up, and starting a thread waits while
-    // another one is loading a library; bring it up before a fetch without the helper starts loading libcurl.
-    if (fetchHelper.isEmpty())
+    if (!feed) {
+        // The accessibility bridge starts a thread when it first comes up, and starting a thread waits while
+        // another one is loading a library; bring it up before a fetch without the helper starts loading libcurl.
         QAccessible::isActive();
-    // The start-up check asks for the feed once the window is built; the network is waited for meanwhile, but
-    // not for long: behind a firewall that drops the traffic, or with a server that never answers, the window
-    // would otherwise wait for the whole request bound at every start.
-    update::PagePrefetch feed(fetchPage, update::FeedAddress, FeedWaitMs);
+        feed.emplace(fetchPage, update::FeedAddress, FeedWaitMs);
+    }
 
     ProcessState state;
     loadSkinEngine(state.skinEngine);
@@ -119,7 +129,7 @@ int run(int argc, char **argv)
     transport::MpvPlayer player;
     services.player = &player;
     services.clock = [] { return QDateTime::currentDateTime(); };
-    services.fetchPage = [&feed](const QByteArray &address) { return feed.fetch(address); };
+    services.fetchPage = [&feed](const QByteArray &address) { return feed->fetch(address); };
     services.openUrl = &update::openUrlOnDesktop;
 
     int result = 0;
