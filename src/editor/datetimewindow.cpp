@@ -1,5 +1,7 @@
 #include "datetimewindow.h"
 
+#include "common/modal.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -59,9 +61,7 @@ QStringList dateTimeEntries(const QDateTime &now)
 }
 
 DateTimeWindow::DateTimeWindow(const Clock &clock, QWidget *parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint)
+    : QDialog(parent, common::DialogFrame)
 {
     setObjectName(QStringLiteral("DateTimeWindow"));
     setWindowTitle(QStringLiteral("日期和时间"));

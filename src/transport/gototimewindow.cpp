@@ -14,9 +14,7 @@
 namespace transport {
 
 GoToTimeWindow::GoToTimeWindow(const QString &shownPosition, QWidget *parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint)
+    : QDialog(parent, common::DialogFrame)
 {
     setObjectName(QStringLiteral("GoToTimeWindow"));
     setWindowTitle(QStringLiteral("跳转到时间"));

@@ -135,8 +135,9 @@ void Transport::jumpBack()
         const int p = m_player.getPositionMs();
         m_player.play(p < JumpMs ? 0 : p - JumpMs);
         // The knob follows at the next tick.
-        showPositionMs(m_player.getPositionMs());
-        emit seeked(qMax(0, m_player.getPositionMs()));
+        const int landed = m_player.getPositionMs();
+        showPositionMs(landed);
+        emit seeked(qMax(0, landed));
         return;
     }
     moveResumePoint(qMax(0, m_state.savedPositionMs - JumpMs));
@@ -150,8 +151,9 @@ void Transport::jumpForward()
         const int p = m_player.getPositionMs();
         // No upper bound while playing: the player gets the target past the end as it is.
         m_player.play(p < 0 ? 0 : p + JumpMs);
-        showPositionMs(m_player.getPositionMs());
-        emit seeked(qMax(0, m_player.getPositionMs()));
+        const int landed = m_player.getPositionMs();
+        showPositionMs(landed);
+        emit seeked(qMax(0, landed));
         return;
     }
     // The end is the whole-second length; the real media may run up to 999 ms beyond it.
@@ -204,8 +206,10 @@ void Transport::onGrooveClicked(int x)
 
 void Transport::onPositionTimer()
 {
-    showPositionMs(m_player.getPositionMs());
-    placeKnob(knobLeftForPosition(m_player.getPositionMs(), m_state.lengthSeconds));
+    // One reading a tick: each one interrupts the player's loop.
+    const int positionMs = m_player.getPositionMs();
+    showPositionMs(positionMs);
+    placeKnob(knobLeftForPosition(positionMs, m_state.lengthSeconds));
 }
 
 void Transport::onKnobPressed(int x, int, Qt::KeyboardModifiers)

@@ -1,6 +1,7 @@
 #include "helpwindow.h"
 
 #include "common/look.h"
+#include "common/modal.h"
 #include "update/feed.h"
 
 #include <QFile>
@@ -22,8 +23,7 @@ HelpWindow::HelpWindow(QWidget *parent)
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("帮助文档"));
     setWindowIcon(common::programIcon());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint);
+    setWindowFlags(common::DialogFrame);
     setFixedSize(ClientWidth, ClientHeight);
 
     m_editor = new QTextEdit(this);

@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/look.h"
+#include "common/modal.h"
 #include "update/programlist.h"
 
 #include <QApplication>
@@ -134,8 +135,7 @@ VersionWindow::VersionWindow(State state, Context context, QWidget *parent)
     setObjectName(QStringLiteral("VersionWindow"));
     setWindowTitle(QStringLiteral("检查新版本"));
     setWindowIcon(common::programIcon());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint);
+    setWindowFlags(common::DialogFrame);
     setFixedSize(ClientWidth, ClientHeight);
     buildControls();
 

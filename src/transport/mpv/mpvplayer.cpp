@@ -64,7 +64,6 @@ constexpr std::uint64_t pauseObservation = 1;
 // filter is only there while the speed is not normal: even at 1.0 it shifts the position by half its window
 // and ends the file early. Without it, libmpv's own choice remains, so a refusal is not fatal.
 constexpr char speedFilter[] = "scaletempo2=search-interval=40:window-size=12";
-constexpr qint64 reuseReadingNs = 2'000'000;
 
 // Decoders land on sample boundaries: an exact seek to 3 s reads back as 2.999977 s. Within half a
 // millisecond below a whole millisecond counts as that millisecond, so the jump shows 0:03, not 0:02.
@@ -140,7 +139,6 @@ MpvPlayer::MpvPlayer(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
-    m_readClock.start();
 }
 
 MpvPlayer::~MpvPlayer()
@@ -209,7 +207,6 @@ void MpvPlayer::destroyCore()
     m_startedEntry = -1;
     m_pausedNoticed = false;
     m_heldHere = false;
-    m_lastReadNs = -1;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
     m_replies.clear();
@@ -345,7 +342,6 @@ bool MpvPlayer::open(const QString &path)
 {
     if (!ensureCore())
         return false;
-    m_lastReadNs = -1;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
     m_heldHere = false;
@@ -429,7 +425,6 @@ void MpvPlayer::play(int positionMs)
 {
     if (!fileOpen())
         return;
-    m_lastReadNs = -1;
     m_seekFloorMs = -1;
     drainEvents();
     const std::uint64_t restartsBefore = m_restarts;
@@ -502,7 +497,6 @@ void MpvPlayer::pause()
 {
     if (!fileOpen())
         return;
-    m_lastReadNs = -1;
     const std::uint64_t noticesBefore = m_pauseNotices;
     // Asked together with the pause: when libmpv was paused already (the end of the file pauses it),
     // the pause changes nothing and no report would come.
@@ -547,22 +541,16 @@ int MpvPlayer::getPositionMs()
 {
     if (!fileOpen())
         return -1;
-    // Every reading interrupts libmpv's loop. The position timer reads twice in a row (label, knob);
-    // the second gets the first's answer, which is at most a millisecond or two old.
-    const qint64 now = m_readClock.nsecsElapsed();
-    if (m_lastReadNs >= 0 && now - m_lastReadNs < reuseReadingNs)
-        return m_lastPosition;
     bool ok = false;
     const double seconds = doubleProperty("time-pos", &ok);
-    m_lastPosition = ok ? toMilliseconds(seconds) : -1;
-    m_lastReadNs = ok ? now : -1;
+    int position = ok ? toMilliseconds(seconds) : -1;
     if (ok && m_seekFloorMs >= 0) {
-        if (m_lastPosition >= m_seekFloorMs)
+        if (position >= m_seekFloorMs)
             m_seekFloorMs = -1;
         else
-            m_lastPosition = m_seekFloorMs;
+            position = m_seekFloorMs;
     }
-    return m_lastPosition;
+    return position;
 }
 
 void MpvPlayer::setSpeed(double speed)

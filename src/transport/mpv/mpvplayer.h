@@ -3,7 +3,6 @@
 #include "transport/mediaplayer.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -99,9 +98,6 @@ private:
     QHash<std::uint64_t, int> m_replies;
     QHash<std::uint64_t, int> m_flagReplies;
 
-    QElapsedTimer m_readClock;
-    qint64 m_lastReadNs = -1;
-    int m_lastPosition = -1;
     // Where the last jump landed, until a reading gets there.
     int m_seekFloorMs = -1;
     int m_lengthMs = -1;
