@@ -1214,6 +1214,8 @@ void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo_data()
         << QByteArray("{\\rtf1\\ansi first part\\par {\\b second") << u"first part\nsecond"_s << true;
     QTest::newRow("a stray brace: everything was read")
         << QByteArray("{\\rtf1\\ansi first part\\par}{\\b second}\\par}") << u"first part\nsecond"_s << false;
+    QTest::newRow("control words after the end: nothing is missing")
+        << QByteArray("{\\rtf1\\ansi first part\\par}\r\n\\pard\\par\r\n") << u"first part"_s << false;
     const QByteArray cut = longRtf("last words", true);
     QTest::newRow("long and cut short: said once it has loaded") << cut << textReadInOneGo(cut) << true;
 }
