@@ -37,8 +37,9 @@ public:
     // Where playback is or would resume: the player's position while playing, the resume point while paused,
     // 0 before any file.
     int currentPositionMs() const;
-    // The recording's length in milliseconds as the player knows it; 0 when unknown. The length in whole
-    // seconds that the label shows and the knob's scale use is state().lengthSeconds.
+    // The recording's length in milliseconds; 0 when unknown. The length in whole seconds that the label
+    // shows and the knob's scale use is state().lengthSeconds. Both follow what the player learns while it
+    // plays (some formats give only an estimate at first), and never stay behind the position.
     int lengthMs() const { return m_lengthMs; }
     // Playback ran to the end of the recording and nothing plays, although the transport still counts as
     // playing: the next F4 pauses there, and F5 goes back into the recording.
@@ -97,6 +98,8 @@ private:
     void showProgress(int positionMs);
     void setPlaying(int playing);
     void setAtEnd(bool atEnd);
+    void followLength(int positionMs);
+    void setLength(int lengthMs);
     // While paused, the next resume starts at positionMs.
     void moveResumePoint(int positionMs);
     void setSpeedTenths(int tenths);
@@ -113,6 +116,8 @@ private:
     // The progress last reported; unknown again once a drag or a new length makes the knob stand elsewhere.
     int m_shownProgress = -1;
     int m_lengthMs = 0;
+    // The length decoded to the end of the recording, once playback got there.
+    int m_endMs = 0;
     bool m_atEnd = false;
     // Whether the knob was dragged since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;

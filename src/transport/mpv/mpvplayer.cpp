@@ -59,6 +59,7 @@ constexpr MpvPlayer::Setting playerSettings[] = {
 
 constexpr std::uint64_t pauseObservation = 1;
 constexpr std::uint64_t endObservation = 2;
+constexpr std::uint64_t lengthObservation = 3;
 
 // Slowed or sped-up speech keeps its pitch. libmpv 0.35 would insert scaletempo2 by itself, but with a search
 // interval and window tuned for music; these sound clearer for a voice (and are newer mpv's defaults). The
@@ -127,6 +128,14 @@ mpv_handle *createCore(const QByteArray &audioOutput)
         const int rc = api->observe_property(core, endObservation, "eof-reached", MPV_FORMAT_FLAG);
         if (rc < 0)
             qCDebug(lcMpv) << "observe eof-reached" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (ok) {
+        // The first length of some formats (AMR, VBR MP3 without a header that counts its frames) is an
+        // estimate; libmpv reports a better one as its demuxer reads on.
+        const int rc = api->observe_property(core, lengthObservation, "duration", MPV_FORMAT_DOUBLE);
+        if (rc < 0)
+            qCDebug(lcMpv) << "observe duration" << api->error_string(rc);
         ok = rc >= 0;
     }
     if (!ok) {
@@ -292,6 +301,9 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         }
         if (event.reply_userdata == endObservation)
             m_atEnd = property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data) != 0;
+        // Unavailable between files: the length read at open() stands until the new file reports its own.
+        if (event.reply_userdata == lengthObservation && property->format == MPV_FORMAT_DOUBLE && fileOpen())
+            m_lengthMs = toMilliseconds(*static_cast<const double *>(property->data));
         break;
     }
     case MPV_EVENT_SHUTDOWN:
