@@ -211,7 +211,6 @@ void TranscriptDocument::onEditorTextChanged()
 
 void TranscriptDocument::insertChosenDateTime(const QString &text)
 {
-    finishLoading();
     m_textFormat = TextFormat::PlainText;
     const bool inserted = m_editor.replaceSelection(text);
     m_textFormat = TextFormat::RichText;

@@ -109,7 +109,6 @@ void TranscriptEdit::unprotectCaretFormat()
 
 bool TranscriptEdit::replaceSelection(const QString &text)
 {
-    needWholeText();
     if (selectionOrCaretTouchesProtected())
         return refuse();
     unprotectCaretFormat();
@@ -121,7 +120,6 @@ bool TranscriptEdit::replaceSelection(const QString &text)
 
 void TranscriptEdit::cut()
 {
-    needWholeText();
     if (textCursor().hasSelection() && selectionOrCaretTouchesProtected()) {
         refuse();
         return;
@@ -131,6 +129,7 @@ void TranscriptEdit::cut()
 
 void TranscriptEdit::insertFromMimeData(const QMimeData *source)
 {
+    // Every paste ends here, also those that come through no command or key (assistive technology).
     needWholeText();
     if (selectionOrCaretTouchesProtected()) {
         refuse();

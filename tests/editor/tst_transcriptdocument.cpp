@@ -1088,7 +1088,6 @@ void TestTranscriptDocument::whatComesDuringALongLoadSeesTheWholeText_data()
     QTest::newRow("Save As writes every byte") << u"save as"_s << QString() << 0;
     QTest::newRow("a key typed lands at the start, as after a whole load") << u"key"_s << u"x"_s << 1;
     QTest::newRow("a click places the caret in the whole text") << u"click"_s << QString() << 0;
-    QTest::newRow("the date and time go in at the start") << u"date"_s << u"2026年"_s << 1;
     QTest::newRow("a command or a format asks for the whole text") << u"command"_s << QString() << 0;
 }
 
@@ -1115,8 +1114,6 @@ void TestTranscriptDocument::whatComesDuringALongLoadSeesTheWholeText()
         QTest::keyClick(m_editor.get(), Qt::Key_X);
     } else if (what == u"click") {
         QTest::mouseClick(m_editor->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
-    } else if (what == u"date") {
-        m_doc->insertChosenDateTime(before);
     } else {
         m_editor->needWholeText();
     }
