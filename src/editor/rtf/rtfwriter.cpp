@@ -403,6 +403,8 @@ QByteArray Writer::run()
         }
         if (block.length() <= 1) // empty: what typing there would take
             writeProps(propsFor(block.charFormatIndex(), block.charFormat()));
+        if (continuesLine(block.next()))
+            continue;
         word("par");
         m_out.append("\r\n");
         m_delimit = false;
