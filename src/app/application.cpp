@@ -158,7 +158,7 @@ int run(int argc, char **argv)
             const QStringList files
                 = transport::filesFromArguments(QCoreApplication::arguments().mid(1), QDir::currentPath());
             for (const QString &path : files)
-                window.onFileDropped(path);
+                program.window().onFileDropped(path);
         });
         result = QApplication::exec();
     }

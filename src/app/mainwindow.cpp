@@ -365,8 +365,9 @@ void MainWindow::toggleAlwaysOnTop()
     // The button never claims what the desktop does not do.
     if (flags.testFlag(Qt::WindowStaysOnTopHint)
         && !(m_services.keepsWindowsOnTop ? m_services.keepsWindowsOnTop() : common::desktopKeepsWindowsOnTop())) {
-        m_commands->action(QStringLiteral("toggleAlwaysOnTop"))->setChecked(false);
-        m_document->showMessage(cannotStayOnTopMessage());
+        if (m_commands)
+            m_commands->action(QStringLiteral("toggleAlwaysOnTop"))->setChecked(false);
+        m_document.showMessage(cannotStayOnTopMessage());
         return;
     }
     // Changed on the window as it stands. setWindowFlags would take the window down and build a new one, which

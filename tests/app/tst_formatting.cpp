@@ -396,13 +396,13 @@ void TestFormatting::alwaysOnTopRefusedWhereTheDesktopCannotKeepIt()
     services.keepsWindowsOnTop = [] { return false; };
     QVERIFY(m_fixture.open(services));
     m_window = m_fixture.window();
-    m_edit = &m_window->editor();
+    m_edit = &m_fixture.editor();
     m_edit->setFocus();
     QTRY_VERIFY(m_edit->hasFocus());
 
     for (int press = 0; press < 2; ++press) {
         QTest::keyClick(m_edit, Qt::Key_T, Qt::ControlModifier);
-        QVERIFY(!format(8)->isChecked());
+        QVERIFY(!command(u"toggleAlwaysOnTop"_s)->isChecked());
         QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(testing::statusText(m_window, 0), app::MainWindow::cannotStayOnTopMessage());
         QVERIFY(m_edit->hasFocus());
