@@ -8,6 +8,7 @@
 #include "app/skin.h"
 #include "common/look.h"
 #include "common/qtdialogs.h"
+#include "transport/droprouter.h"
 #include "transport/footpedals.h"
 #include "transport/mpris/mprisservice.h"
 #include "transport/mpv/mpvplayer.h"
@@ -20,6 +21,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -152,6 +154,11 @@ int run(int argc, char **argv)
             mpris = std::make_unique<transport::MprisService>(program.transport(), QDBusConnection::sessionBus());
             mpris->registerOnBus();
             pedals.start();
+            // Files opened from the file manager go the way of files dropped on the window, once it is there.
+            const QStringList files
+                = transport::filesFromArguments(QCoreApplication::arguments().mid(1), QDir::currentPath());
+            for (const QString &path : files)
+                program.window().onFileDropped(path);
         });
         result = QApplication::exec();
     }

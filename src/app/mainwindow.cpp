@@ -7,6 +7,7 @@
 #include "common/images.h"
 #include "common/look.h"
 #include "common/modal.h"
+#include "common/staysontop.h"
 #include "editor/colorpicker.h"
 #include "editor/datetimewindow.h"
 #include "editor/formatting.h"
@@ -361,6 +362,14 @@ void MainWindow::onFileDropped(const QString &path)
 void MainWindow::toggleAlwaysOnTop()
 {
     const Qt::WindowFlags flags = windowFlags() ^ Qt::WindowStaysOnTopHint;
+    // The button never claims what the desktop does not do.
+    if (flags.testFlag(Qt::WindowStaysOnTopHint)
+        && !(m_services.keepsWindowsOnTop ? m_services.keepsWindowsOnTop() : common::desktopKeepsWindowsOnTop())) {
+        if (m_commands)
+            m_commands->action(QStringLiteral("toggleAlwaysOnTop"))->setChecked(false);
+        m_document.showMessage(cannotStayOnTopMessage());
+        return;
+    }
     // Changed on the window as it stands. setWindowFlags would take the window down and build a new one, which
     // Qt then never counts as active again: the caret stops, and after the next menu or dialog the keyboard
     // is left on the menu bar.

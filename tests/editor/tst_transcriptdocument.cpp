@@ -1,14 +1,17 @@
 #include "editor/converters.h"
 #include "editor/rtf/rtf.h"
+#include "editor/rtf/textproperties.h"
 #include "editor/textcodec.h"
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
 #include "support/scripteddialogs.h"
 #include "support/testhelpers.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -16,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <condition_variable>
@@ -256,6 +260,11 @@ private slots:
     void closingDuringALongLoadIsSafe();
     void damagedRtfLoadsWhatWasReadAndSaysSo_data();
     void damagedRtfLoadsWhatWasReadAndSaysSo();
+    void longLinesLoadInPartsAndSaveAsTheyWere_data();
+    void longLinesLoadInPartsAndSaveAsTheyWere();
+    void editingWhereALongLineIsSplit_data();
+    void editingWhereALongLineIsSplit();
+    void copyingAcrossTheJoinOfALongLine();
     void rtfSaveAndReopenKeepsFormatting();
     void loadedPlainTextDoesNotTakeTheCaretsFormat();
     void unreadableFileChangesNothing();
@@ -541,6 +550,7 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState_data()
     QTest::newRow("a folder by that name") << u"folder"_s << u"已有同名的文件夹"_s;
     QTest::newRow("a folder that takes no new file") << u"lockedfolder"_s << u"没有写入权限"_s;
     QTest::newRow("a read-only file system") << u"readonlyfs"_s << u"只读文件系统"_s;
+    QTest::newRow("a FIFO by that name") << u"fifo"_s << u"不是普通文件"_s;
 }
 
 void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
@@ -569,6 +579,9 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (kind == u"missing") {
         path = file(u"nowhere/a.txt"_s);
+    } else if (kind == u"fifo") {
+        path = file(u"pipe.txt"_s);
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     } else if (kind == u"folder") {
         path = file(u"sub.txt"_s);
         QVERIFY(QDir(m_dir->path()).mkdir(u"sub.txt"_s));
@@ -1140,6 +1153,8 @@ void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt_data()
     const QByteArray longer = longRtf("second");
     QTest::newRow("another long RTF") << u"b.rtf"_s << longer << textReadInOneGo(longer);
     QTest::newRow("plain text") << u"b.txt"_s << QByteArray("second") << u"second"_s;
+    const QString lines = u"第二段文字\n"_s.repeated(30'000);
+    QTest::newRow("a long plain text") << u"b.txt"_s << editor::encodePlainText(lines) << lines;
     QTest::newRow("a new transcript") << QString() << QByteArray() << QString();
 }
 
@@ -1178,16 +1193,20 @@ void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt()
 void TestTranscriptDocument::closingDuringALongLoadIsSafe_data()
 {
     QTest::addColumn<bool>("editorFirst");
-    QTest::newRow("the editor goes first") << true;
-    QTest::newRow("the document goes first") << false;
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("the editor goes first") << true << false;
+    QTest::newRow("the document goes first") << false << false;
+    QTest::newRow("the editor goes first from a long line") << true << true;
+    QTest::newRow("the document goes first from a long line") << false << true;
 }
 
 void TestTranscriptDocument::closingDuringALongLoadIsSafe()
 {
     QFETCH(bool, editorFirst);
-    const QString path = file(u"long.rtf"_s);
-    QVERIFY(writeFile(path, longRtf("the end", true)));
-    m_doc->loadTranscript(path, TextFormat::RichText);
+    QFETCH(bool, plain);
+    const QString path = file(plain ? u"long.txt"_s : u"long.rtf"_s);
+    QVERIFY(writeFile(path, plain ? QByteArray(200'000, 'a') : longRtf("the end", true)));
+    m_doc->loadTranscript(path, plain ? TextFormat::PlainText : TextFormat::RichText);
     QVERIFY(m_doc->isLoading());
     // Nothing to save and nothing to wait for: the window closes at once, and no warning about the damage comes.
     QVERIFY(m_doc->canCloseMainWindow());
@@ -1241,6 +1260,126 @@ void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo()
     QCOMPARE(m_state->documentPath, path);
     QCOMPARE(m_state->documentModified, 0);
     QCOMPARE(readAll(path), bytes);
+}
+
+void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a million letters on one line") << QString(1'000'000, u'a');
+    QTest::newRow("a million brackets on one line") << QString(1'000'000, u'【');
+    QTest::newRow("a long line of words between short lines")
+        << u"开头\n"_s + u"word and more words, "_s.repeated(5000) + u"\n结尾\n"_s;
+    QTest::newRow("characters beyond GBK, in surrogate pairs") << u"\U00020000"_s.repeated(30'000) + u"\n"_s;
+    QTest::newRow("many ordinary lines") << u"第一段文字，不长。\n"_s.repeated(20'000);
+    QTest::newRow("long lines one after another")
+        << QString(20'000, u'x') + u"\n"_s + QString(40'000, u'y') + u"\n\n"_s + QString(17'000, u'z');
+}
+
+// The file's text comes back exactly, whichever way it is saved, however the editor holds it.
+void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere()
+{
+    QFETCH(QString, text);
+
+    const QByteArray bytes = editor::encodePlainText(text);
+    QCOMPARE(editor::decodePlainText(bytes), text);
+    const QString path = file(u"长.txt"_s);
+    QVERIFY(writeFile(path, bytes));
+    QSignalSpy finished(m_doc.get(), &editor::TranscriptDocument::loadingFinished);
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    QVERIFY(m_doc->isLoading());
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!m_doc->isLoading());
+    QCOMPARE(m_state->documentModified, 0);
+    QVERIFY(!m_editor->document()->isUndoAvailable());
+    QCOMPARE(m_editor->textCursor().position(), 0);
+    int longest = 0;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length());
+    QVERIFY2(longest <= 16 * 1024 + 1, qPrintable(QString::number(longest)));
+
+    QCOMPARE(m_doc->editorText(TextFormat::PlainText), bytes);
+    QTextDocument oneBlockALine;
+    oneBlockALine.setPlainText(text);
+    QCOMPARE(textReadInOneGo(m_doc->editorText(TextFormat::RichText)), textReadInOneGo(rtf::writeRtf(&oneBlockALine)));
+    type(u"!"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(readAll(path), editor::encodePlainText(text + u"!"_s));
+}
+
+void TestTranscriptDocument::editingWhereALongLineIsSplit_data()
+{
+    QTest::addColumn<QString>("keys"); // "back", "delete", "enter", or text to type
+    QTest::addColumn<int>("offset"); // from the start of the second block; -1 is the end of the first
+    QTest::addColumn<QString>("change"); // what becomes of the line at the place: "-1" the character before it
+                                         // is gone, "+0" the one after it, anything else is put in there
+
+    QTest::newRow("Backspace takes the character before the join") << u"back"_s << 0 << u"-1"_s;
+    QTest::newRow("Delete takes the character after the join") << u"delete"_s << -1 << u"+0"_s;
+    QTest::newRow("Enter at the join breaks the line there") << u"enter"_s << 0 << u"\n"_s;
+    QTest::newRow("Enter inside a later piece breaks the line there") << u"enter"_s << 100 << u"\n"_s;
+    QTest::newRow("typing at the join goes into the line") << u"z"_s << 0 << u"z"_s;
+}
+
+void TestTranscriptDocument::editingWhereALongLineIsSplit()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, offset);
+    QFETCH(QString, change);
+
+    // Digits next to digits never wrap: the line is cut where the piece ends, not where a word does.
+    const QString line = u"0123456789"_s.repeated(4000);
+    const QString path = file(u"数.txt"_s);
+    QVERIFY(writeFile(path, editor::encodePlainText(line)));
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    m_doc->finishLoading();
+    const QTextBlock second = m_editor->document()->firstBlock().next();
+    QVERIFY(second.isValid());
+    const int join = second.position() - 1; // where the second piece starts in the line
+    QTextCursor caret = m_editor->textCursor();
+    caret.setPosition(offset < 0 ? join : second.position() + offset);
+    m_editor->setTextCursor(caret);
+
+    const int at = join + std::max(offset, 0);
+    QString expected = line;
+    if (change == u"-1")
+        expected.remove(at - 1, 1);
+    else if (change == u"+0")
+        expected.remove(at, 1);
+    else
+        expected.insert(at, change);
+    if (keys == u"back")
+        QTest::keyClick(m_editor.get(), Qt::Key_Backspace);
+    else if (keys == u"delete")
+        QTest::keyClick(m_editor.get(), Qt::Key_Delete);
+    else if (keys == u"enter")
+        QTest::keyClick(m_editor.get(), Qt::Key_Return);
+    else
+        QTest::keyClicks(m_editor.get(), keys);
+
+    QCOMPARE(m_state->documentModified, 1);
+    QCOMPARE(editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)), expected);
+    QCOMPARE(textReadInOneGo(m_doc->editorText(TextFormat::RichText)), expected);
+    m_editor->undo();
+    QCOMPARE(editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)), line);
+}
+
+void TestTranscriptDocument::copyingAcrossTheJoinOfALongLine()
+{
+    const QString line = u"0123456789"_s.repeated(4000) + u"\n下一行"_s;
+    const QString path = file(u"数.txt"_s);
+    QVERIFY(writeFile(path, editor::encodePlainText(line)));
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    m_doc->finishLoading();
+    const QTextBlock second = m_editor->document()->firstBlock().next();
+    QVERIFY(rtf::continuesLine(second));
+    const int join = second.position() - 1;
+    QTextCursor selection = m_editor->textCursor();
+    selection.setPosition(join - 5);
+    selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(selection);
+    m_editor->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), line.mid(join - 5));
 }
 
 void TestTranscriptDocument::rtfSaveAndReopenKeepsFormatting()
