@@ -244,7 +244,8 @@ void MainWindow::connectTransport()
     connect(t, &transport::Transport::mediaOpened, this, [this](const QString &, const QString &fileName) {
         setWindowTitle(caption() + QStringLiteral("  ") + fileName);
     });
-    m_seekBar = new transport::SeekBar(*m_knob, *m_groove, m_transport, this);
+    // Goes with the knob, so that it never watches a knob that is gone.
+    m_seekBar = new transport::SeekBar(*m_knob, *m_groove, m_transport, m_knob);
     auto *marks = new transport::TimeMarkLinks(m_editor, this);
     connect(marks, &transport::TimeMarkLinks::timeMarkChosen, t, &transport::Transport::seekTo);
 }
