@@ -296,6 +296,10 @@ def steps(t, media, old):
     t.expected = b"10old"
     t.saved("typing after opening a transcript")
 
+    # The clipboard of the desktop: the whole text copied and pasted after itself.
+    key("ctrl+a", "ctrl+c", "ctrl+End", "ctrl+v")
+    t.saved("the text copied and pasted through the clipboard", b"10old10old")
+
 
 def stop(processes):
     for p in reversed(processes):
