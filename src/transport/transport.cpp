@@ -71,6 +71,14 @@ void Transport::setPlaying(int playing)
     emit playingChanged(playing == 1);
 }
 
+void Transport::setAtEnd(bool atEnd)
+{
+    if (m_atEnd == atEnd)
+        return;
+    m_atEnd = atEnd;
+    emit atEndChanged(atEnd);
+}
+
 void Transport::openMedia()
 {
     common::FileRequest request;
@@ -93,12 +101,15 @@ void Transport::startMedia(const QString &path)
     m_player.play(m_player.getPositionMs());
     m_state.mediaLoaded = 1;
     m_state.lengthSeconds = m_player.getLengthSeconds();
+    const int lengthMs = m_player.getLengthMs();
+    m_lengthMs = lengthMs >= 0 ? lengthMs : qMax(0, m_state.lengthSeconds) * 1000;
     // The first tick places the knob on the new recording, whatever the last one reported.
     m_shownProgress = NoProgress;
     startTimer();
     emit mediaOpened(path, path.mid(slash + 1));
     setPlaying(1);
     emit lengthShown(formatTimeText(m_state.lengthSeconds), m_state.lengthSeconds);
+    setAtEnd(m_player.isAtEnd());
 }
 
 void Transport::togglePlayPause()
@@ -205,6 +216,7 @@ void Transport::onPositionTimer()
     const int positionMs = m_player.getPositionMs();
     showPositionMs(positionMs);
     showProgress(positionMs);
+    setAtEnd(m_player.isAtEnd());
 }
 
 void Transport::beginDrag()

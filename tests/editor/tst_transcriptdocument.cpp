@@ -550,6 +550,7 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState_data()
     QTest::newRow("a folder by that name") << u"folder"_s << u"已有同名的文件夹"_s;
     QTest::newRow("a folder that takes no new file") << u"lockedfolder"_s << u"没有写入权限"_s;
     QTest::newRow("a read-only file system") << u"readonlyfs"_s << u"只读文件系统"_s;
+    QTest::newRow("a FIFO by that name") << u"fifo"_s << u"不是普通文件"_s;
 }
 
 void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
@@ -578,6 +579,9 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (kind == u"missing") {
         path = file(u"nowhere/a.txt"_s);
+    } else if (kind == u"fifo") {
+        path = file(u"pipe.txt"_s);
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     } else if (kind == u"folder") {
         path = file(u"sub.txt"_s);
         QVERIFY(QDir(m_dir->path()).mkdir(u"sub.txt"_s));
@@ -1189,16 +1193,20 @@ void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt()
 void TestTranscriptDocument::closingDuringALongLoadIsSafe_data()
 {
     QTest::addColumn<bool>("editorFirst");
-    QTest::newRow("the editor goes first") << true;
-    QTest::newRow("the document goes first") << false;
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("the editor goes first") << true << false;
+    QTest::newRow("the document goes first") << false << false;
+    QTest::newRow("the editor goes first from a long line") << true << true;
+    QTest::newRow("the document goes first from a long line") << false << true;
 }
 
 void TestTranscriptDocument::closingDuringALongLoadIsSafe()
 {
     QFETCH(bool, editorFirst);
-    const QString path = file(u"long.rtf"_s);
-    QVERIFY(writeFile(path, longRtf("the end", true)));
-    m_doc->loadTranscript(path, TextFormat::RichText);
+    QFETCH(bool, plain);
+    const QString path = file(plain ? u"long.txt"_s : u"long.rtf"_s);
+    QVERIFY(writeFile(path, plain ? QByteArray(200'000, 'a') : longRtf("the end", true)));
+    m_doc->loadTranscript(path, plain ? TextFormat::PlainText : TextFormat::RichText);
     QVERIFY(m_doc->isLoading());
     // Nothing to save and nothing to wait for: the window closes at once, and no warning about the damage comes.
     QVERIFY(m_doc->canCloseMainWindow());

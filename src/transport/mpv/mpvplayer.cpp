@@ -58,6 +58,7 @@ constexpr MpvPlayer::Setting playerSettings[] = {
 };
 
 constexpr std::uint64_t pauseObservation = 1;
+constexpr std::uint64_t endObservation = 2;
 
 // Slowed or sped-up speech keeps its pitch. libmpv 0.35 would insert scaletempo2 by itself, but with a search
 // interval and window tuned for music; these sound clearer for a voice (and are newer mpv's defaults). The
@@ -119,6 +120,13 @@ mpv_handle *createCore(const QByteArray &audioOutput)
         const int rc = api->observe_property(core, pauseObservation, "pause", MPV_FORMAT_FLAG);
         if (rc < 0)
             qCDebug(lcMpv) << "observe pause" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (ok) {
+        // Whether playback stands at the end of the file, for those who report what plays.
+        const int rc = api->observe_property(core, endObservation, "eof-reached", MPV_FORMAT_FLAG);
+        if (rc < 0)
+            qCDebug(lcMpv) << "observe eof-reached" << api->error_string(rc);
         ok = rc >= 0;
     }
     if (!ok) {
@@ -209,6 +217,7 @@ void MpvPlayer::destroyCore()
     m_heldHere = false;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
+    m_atEnd = false;
     m_replies.clear();
     m_flagReplies.clear();
 }
@@ -281,6 +290,8 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             ++m_pauseNotices;
             m_pausedNoticed = *static_cast<const int *>(property->data) != 0;
         }
+        if (event.reply_userdata == endObservation)
+            m_atEnd = property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data) != 0;
         break;
     }
     case MPV_EVENT_SHUTDOWN:
@@ -344,6 +355,7 @@ bool MpvPlayer::open(const QString &path)
         return false;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
+    m_atEnd = false;
     m_heldHere = false;
     drainEvents();
     m_file = FileState::None;
@@ -570,6 +582,16 @@ void MpvPlayer::setSpeed(double speed)
     const int filterRc = m_api->set_property_async(m_core, 0, "af", MPV_FORMAT_STRING, &filters);
     if (filterRc < 0)
         qCDebug(lcMpv) << "af" << filters << m_api->error_string(filterRc);
+}
+
+int MpvPlayer::getLengthMs()
+{
+    return fileOpen() ? m_lengthMs : -1;
+}
+
+bool MpvPlayer::isAtEnd()
+{
+    return fileOpen() && m_atEnd;
 }
 
 int MpvPlayer::getLengthSeconds()
