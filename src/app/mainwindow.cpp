@@ -161,7 +161,7 @@ void MainWindow::buildControls()
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
-    m_knob->setPicture(common::pngPixmapForScreen(QStringLiteral(":/seekbar/knob.png")));
+    m_knob->setPicture(common::pngIcon(QStringLiteral(":/seekbar/knob.png")));
     m_knob->setGeometry(6, 56, 20, 12);
     m_knob->setAccessibleName(QStringLiteral("播放进度"));
 
@@ -221,12 +221,10 @@ void MainWindow::buildStatusBar()
     bar->setObjectName(QStringLiteral("状态条1"));
     bar->setFont(common::songti9());
     bar->setSizeGripEnabled(true);
-    m_messagePart
-        = new StatusPart(common::pngPixmapForScreen(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
+    m_messagePart = new StatusPart(common::pngIcon(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
     m_messagePart->setObjectName(QStringLiteral("状态条1_0"));
     m_messagePart->setFixedWidth(150);
-    m_pathPart
-        = new StatusPart(common::pngPixmapForScreen(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
+    m_pathPart = new StatusPart(common::pngIcon(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
     m_pathPart->setObjectName(QStringLiteral("状态条1_1"));
     m_pathPart->setMaximumWidth(1800);
     bar->addWidget(m_messagePart);
