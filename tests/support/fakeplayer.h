@@ -12,7 +12,7 @@ namespace testing {
 class FakePlayer final : public transport::MediaPlayer
 {
 public:
-    enum class Op { Open, Play, Pause, Speed };
+    enum class Op { Open, Play, Pause, Speed, Voice };
     struct Call
     {
         Op op;
@@ -26,6 +26,7 @@ public:
     int getPositionMs() override { return positionMs; }
     int getLengthSeconds() override { return lengthSeconds; }
     void setSpeed(double rate) override;
+    void setVoiceEnhanced(bool on) override;
 
     QList<int> playedPositions() const;
     int lastPlayed() const;
@@ -40,6 +41,7 @@ public:
     bool paused = true;
     bool opened = false;
     double speed = 1.0;
+    bool voiceEnhanced = false;
     QList<Call> calls;
 };
 
