@@ -1,20 +1,25 @@
 #include "editor/converters.h"
 #include "editor/rtf/rtf.h"
+#include "editor/rtf/textproperties.h"
 #include "editor/textcodec.h"
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
 #include "support/scripteddialogs.h"
 #include "support/testhelpers.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <condition_variable>
@@ -184,6 +189,30 @@ bool setAge(const QString &path, int seconds)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Every entry of the folder but one, with what it holds: a file's bytes, a link's target, a FIFO or a folder,
+// each with its permissions and age.
+QMap<QString, QByteArray> snapshot(const QString &dir, const QString &except)
+{
+    QMap<QString, QByteArray> entries;
+    for (const QString &name :
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name == except)
+            continue;
+        struct stat info;
+        const QByteArray native = QFile::encodeName(dir + u'/' + name);
+        if (::lstat(native.constData(), &info) != 0)
+            continue;
+        QByteArray what = QByteArray::number(info.st_mode, 8) + ' ' + QByteArray::number(qint64(info.st_mtime)) + ' '
+            + QByteArray::number(info.st_uid) + ' ';
+        if (S_ISREG(info.st_mode))
+            what += readAll(dir + u'/' + name);
+        else if (S_ISLNK(info.st_mode))
+            what += QFile::encodeName(QFile::symLinkTarget(dir + u'/' + name));
+        entries.insert(name, what);
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestTranscriptDocument : public QObject
@@ -206,11 +235,16 @@ private slots:
     void savedMessageStaysUntilNextChange();
     void failedSaveKeepsOldFileAndState_data();
     void failedSaveKeepsOldFileAndState();
+    void saveKeepsPermissions_data();
     void saveKeepsPermissions();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
-    void leftoversOfKilledSaves_data();
-    void leftoversOfKilledSaves();
+    void lookAlikeFilesSurviveEverySave_data();
+    void lookAlikeFilesSurviveEverySave();
+    void leftoverOfAKilledSaveGoesWithTheNextSave();
+    void saveWritesThroughLinks_data();
+    void saveWritesThroughLinks();
+    void longestNamesSave();
     void noBreakSpaceIsKeptInPlainText();
     void yesWithFailedSaveKeepsTheWork();
     void newTranscriptClearsEverything();
@@ -226,6 +260,11 @@ private slots:
     void closingDuringALongLoadIsSafe();
     void damagedRtfLoadsWhatWasReadAndSaysSo_data();
     void damagedRtfLoadsWhatWasReadAndSaysSo();
+    void longLinesLoadInPartsAndSaveAsTheyWere_data();
+    void longLinesLoadInPartsAndSaveAsTheyWere();
+    void editingWhereALongLineIsSplit_data();
+    void editingWhereALongLineIsSplit();
+    void copyingAcrossTheJoinOfALongLine();
     void rtfSaveAndReopenKeepsFormatting();
     void loadedPlainTextDoesNotTakeTheCaretsFormat();
     void unreadableFileChangesNothing();
@@ -505,19 +544,35 @@ void TestTranscriptDocument::savedMessageStaysUntilNextChange()
 void TestTranscriptDocument::failedSaveKeepsOldFileAndState_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("read-only file") << u"readonly"_s;
-    QTest::newRow("missing folder") << u"missing"_s;
-    QTest::newRow("a folder by that name") << u"folder"_s;
-    QTest::newRow("a folder that takes no new file") << u"lockedfolder"_s;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << u"readonly"_s << u"没有写入权限"_s;
+    QTest::newRow("missing folder") << u"missing"_s << u"文件夹不存在"_s;
+    QTest::newRow("a folder by that name") << u"folder"_s << u"已有同名的文件夹"_s;
+    QTest::newRow("a folder that takes no new file") << u"lockedfolder"_s << u"没有写入权限"_s;
+    QTest::newRow("a read-only file system") << u"readonlyfs"_s << u"只读文件系统"_s;
 }
 
 void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
 
     QString path;
     uid_t actor = ::geteuid();
-    if (kind == u"readonly") {
+    const QString disk = file(u"disk"_s);
+    const auto unmount = qScopeGuard([&] {
+        if (kind == u"readonlyfs")
+            ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    });
+    if (kind == u"readonlyfs") {
+        QVERIFY(QDir().mkdir(disk));
+        const QString why = mountSmallFileSystem(disk);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(u"no file system to make read-only: "_s + why));
+        path = disk + u"/a.txt"_s;
+        QVERIFY(writeFile(path, "old words"));
+        QVERIFY(::mount(nullptr, QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+    } else if (kind == u"readonly") {
         path = file(u"locked.txt"_s);
         QVERIFY(writeFile(path, "old words"));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -556,7 +611,7 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
 
     QCOMPARE(m_dialogs->messages.size(), 1);
     const auto &box = m_dialogs->messages.constFirst();
-    QCOMPARE(box.text, u"保存"_s + path + u"失败！\r\n可能该文件已被打开。"_s);
+    QCOMPARE(box.text, u"保存"_s + path + u"失败！\r\n可能该文件已被打开。\r\n原因："_s + reason);
     QCOMPARE(box.caption, u"错误"_s);
     QCOMPARE(box.buttons, common::Buttons::Ok);
     QCOMPARE(box.icon, common::Icon::Error);
@@ -564,25 +619,50 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
     QCOMPARE(m_state->documentPath, path);
     QCOMPARE(m_message, u"请拖放文件到标题栏"_s);
     QCOMPARE(m_path, QString());
-    if (kind == u"readonly" || kind == u"lockedfolder")
+    if (kind == u"readonly" || kind == u"lockedfolder" || kind == u"readonlyfs")
         QCOMPARE(readAll(path), QByteArray("old words"));
     QVERIFY(filesIn(m_dir->path()).filter(u".txt."_s).isEmpty());
     if (kind == u"lockedfolder")
         QCOMPARE(filesIn(file(u"locked"_s)), QStringList{u"a.txt"_s});
 }
 
+void TestTranscriptDocument::saveKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("othersFile"); // owned by another user, saved by root
+
+    QTest::newRow("a private transcript stays private") << 0600 << false;
+    QTest::newRow("one shared with the group stays so") << 0640 << false;
+    QTest::newRow("one the group may write too") << 0664 << false;
+    QTest::newRow("root saving a typist's file leaves it the typist's") << 0600 << true;
+}
+
 void TestTranscriptDocument::saveKeepsPermissions()
 {
+    QFETCH(int, mode);
+    QFETCH(bool, othersFile);
+
     const QString path = file(u"shared.txt"_s);
+    const QByteArray native = QFile::encodeName(path);
     QVERIFY(writeFile(path, "old"));
-    const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-    QVERIFY(QFile::setPermissions(path, perms));
+    QVERIFY(::chmod(native.constData(), mode_t(mode)) == 0);
+    uid_t owner = ::geteuid();
+    if (othersFile) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody)
+            QSKIP("needs root and a user nobody");
+        owner = nobody->pw_uid;
+        QVERIFY(::chown(native.constData(), owner, gid_t(-1)) == 0);
+    }
     m_state->documentPath = path;
     type(u"new"_s);
     m_doc->saveTranscript();
     QCOMPARE(readAll(path), QByteArray("new"));
-    QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({u"shared.txt"_s}));
+    struct stat info;
+    QVERIFY(::stat(native.constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(info.st_uid, owner);
+    QCOMPARE(filesIn(m_dir->path()), QStringList({u"shared.txt"_s}));
 }
 
 void TestTranscriptDocument::fullDiskKeepsTheOldFile_data()
@@ -659,7 +739,8 @@ void TestTranscriptDocument::fullDiskKeepsTheOldFile()
     }
 
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QCOMPARE(m_dialogs->messages.constFirst().text, editor::TranscriptDocument::saveFailedText(target));
+    QCOMPARE(m_dialogs->messages.constFirst().text,
+        editor::TranscriptDocument::saveFailedText(target, fileSystem ? u"磁盘空间不足"_s : u"文件太大"_s));
     QCOMPARE(m_dialogs->messages.constFirst().icon, common::Icon::Error);
     QCOMPARE(m_message, QString());
     QCOMPARE(m_path, QString());
@@ -669,59 +750,198 @@ void TestTranscriptDocument::fullDiskKeepsTheOldFile()
     QCOMPARE(filesIn(disk), before);
 }
 
-void TestTranscriptDocument::leftoversOfKilledSaves_data()
+void TestTranscriptDocument::lookAlikeFilesSurviveEverySave_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("content"); // "start": how the new file starts; "empty"; anything else as it is
-    QTest::addColumn<int>("age"); // seconds since it was last written
-    QTest::addColumn<bool>("link"); // a symbolic link to such a file
-    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("saveAs");
 
-    QTest::newRow("a killed save's temporary file goes") << u"稿.txt.QxWbTe"_s << u"start"_s << 3600 << false << true;
-    QTest::newRow("an empty one goes") << u"稿.txt.hGkLmQ"_s << u"empty"_s << 120 << false << true;
-    QTest::newRow("one written a moment ago may be another save's")
-        << u"稿.txt.QxWbTe"_s << u"start"_s << 0 << false << false;
-    QTest::newRow("a word after the name was chosen by somebody")
-        << u"稿.txt.backup"_s << u"start"_s << 3600 << false << false;
-    QTest::newRow("a capitalised word too") << u"稿.txt.Backup"_s << u"start"_s << 3600 << false << false;
-    QTest::newRow("capitals too") << u"稿.txt.BACKUP"_s << u"start"_s << 3600 << false << false;
-    QTest::newRow("another transcript's temporary file stays")
-        << u"旧稿.txt.QxWbTe"_s << u"start"_s << 3600 << false << false;
-    QTest::newRow("different words stay") << u"稿.txt.QxWbTe"_s << u"the typist's notes"_s << 3600 << false << false;
-    QTest::newRow("a link stays, and what it points to") << u"稿.txt.QxWbTe"_s << u"start"_s << 3600 << true << false;
+    for (const bool saveAs : {false, true}) {
+        for (const QString &name : {u"稿.txt"_s, u"稿.rtf"_s})
+            QTest::addRow("%s to %s", saveAs ? "Save As" : "Save", qPrintable(name)) << name << saveAs;
+    }
 }
 
-void TestTranscriptDocument::leftoversOfKilledSaves()
+// The typist's own files beside the transcript, named, dated and filled as leftovers of a killed save could be,
+// and files whose names are exactly those of leftovers but which are links, folders, shared or not ours.
+void TestTranscriptDocument::lookAlikeFilesSurviveEverySave()
 {
     QFETCH(QString, name);
-    QFETCH(QString, content);
-    QFETCH(int, age);
-    QFETCH(bool, link);
-    QFETCH(bool, removed);
+    QFETCH(bool, saveAs);
 
-    const QString path = file(u"稿.txt"_s);
-    QVERIFY(writeFile(path, "old"));
-    m_state->documentPath = path;
-    const QString text = u"第一段：会议开始。第二段：主持人讲话，内容很长很长很长很长。第三段：大家讨论，最后散会。"_s;
+    const QString path = file(name);
+    const QString text = u"第一段：会议开始。第二段：主持人讲话。"_s;
     type(text);
-    const QByteArray start = editor::encodePlainText(text).left(70);
-    const QByteArray bytes = content == u"start" ? start + "and an older tail"
-        : content == u"empty"                    ? QByteArray()
-                                                 : content.toUtf8();
-    const QString leftover = file(name);
-    if (link) {
-        QVERIFY(writeFile(file(u"elsewhere"_s), bytes));
-        QVERIFY(QFile::link(file(u"elsewhere"_s), leftover));
-    } else {
-        QVERIFY(writeFile(leftover, bytes));
-    }
-    QVERIFY(setAge(leftover, age));
+    const QByteArray saved = m_doc->editorText(name.endsWith(u".txt"_s) ? TextFormat::PlainText : TextFormat::RichText);
+    QVERIFY(writeFile(path, saved));
 
+    const QByteArray sameStart = saved + "and an older tail";
+    const QByteArray different = saved.left(64) + "other words entirely";
+    const QList<std::pair<QString, QByteArray>> copies = {
+        {u".MyCopy"_s, sameStart},
+        {u".LiMing"_s, saved},
+        {u".oldRTF"_s, sameStart},
+        {u".OtherB"_s, different},
+        {u".ProofA"_s, different},
+        {u".wangXF"_s, saved},
+        {u".myNote"_s, QByteArray()},
+        {u".cbfssu"_s, sameStart},
+        {u".QxWbTe"_s, QByteArray()},
+        {u".BACKUP"_s, saved},
+        {u".bak"_s, saved},
+        {u"~"_s, saved},
+        {u".ABCDEFGH.vornel-save"_s, saved},
+    };
+    for (const auto &[suffix, bytes] : copies)
+        QVERIFY(writeFile(path + suffix, bytes));
+    const QStringList nearMisses = {
+        u"."_s + name + u".vornel-save"_s,
+        u"."_s + name + u".abc.vornel-save"_s,
+        u"."_s + name + u".ABCDEFGHI.vornel-save"_s,
+        u"."_s + name + u".ABCDEFG-.vornel-save"_s,
+        u"."_s + name + u".ABCDEFGH.vornel-save~"_s,
+        u"."_s + name + u".ABCDEFGH.VORNEL-SAVE"_s,
+        u"."_s + name + u"x.ABCDEFGH.vornel-save"_s,
+        u".other.rtf.ABCDEFGH.vornel-save"_s,
+    };
+    for (const QString &n : nearMisses)
+        QVERIFY(writeFile(file(n), n.size() % 2 ? saved : QByteArray()));
+    const QString exact = u"."_s + name + u".%1.vornel-save"_s;
+    QVERIFY(QFile::link(path + u".MyCopy"_s, file(exact.arg(u"Link0001"_s))));
+    QVERIFY(QDir().mkdir(file(exact.arg(u"Folder01"_s))));
+    QVERIFY(::link(QFile::encodeName(path + u".LiMing"_s).constData(),
+                QFile::encodeName(file(exact.arg(u"Shared01"_s))).constData())
+        == 0);
+    QVERIFY(::mkfifo(QFile::encodeName(file(exact.arg(u"Fifo0001"_s))).constData(), 0600) == 0);
+    if (const passwd *nobody = ::getpwnam("nobody"); nobody && ::geteuid() == 0) {
+        const QString theirs = file(exact.arg(u"Nobody01"_s));
+        QVERIFY(writeFile(theirs, saved));
+        QVERIFY(::chown(QFile::encodeName(theirs).constData(), nobody->pw_uid, gid_t(-1)) == 0);
+    }
+    for (const QString &n : filesIn(m_dir->path()) + QStringList{exact.arg(u"Folder01"_s)}) {
+        if (n != name)
+            QVERIFY(setAge(file(n), 2 * 24 * 3600));
+    }
+    const QMap<QString, QByteArray> before = snapshot(m_dir->path(), name);
+
+    for (int i = 0; i < 2; ++i) {
+        type(u"又一段。"_s);
+        if (saveAs) {
+            m_state->documentPath = file(u"elsewhere.txt"_s);
+            m_dialogs->answerSave(path, name.endsWith(u".txt"_s) ? 0 : 1);
+            m_doc->saveTranscriptAs();
+        } else {
+            m_state->documentPath = path;
+            m_doc->saveTranscript();
+        }
+        QCOMPARE(m_message, u"保存成功!"_s);
+    }
+    QVERIFY(readAll(path).size() > saved.size());
+    QCOMPARE(snapshot(m_dir->path(), name), before);
+}
+
+// A save killed once its temporary file was complete leaves that file, and the transcript as it was. While that
+// save still runs its file is not touched; once it is killed, the next save takes it away.
+void TestTranscriptDocument::leftoverOfAKilledSaveGoesWithTheNextSave()
+{
+    const QString path = file(u"大稿.rtf"_s);
+    QVERIFY(writeFile(path, "{\\rtf1 old}"));
+    QVERIFY(writeFile(path + u".cbfssu"_s, QByteArray()));
+    QVERIFY(setAge(path + u".cbfssu"_s, 3600));
+    const QRegularExpression leftoverName(u"^\\.大稿\\.rtf\\.[A-Za-z0-9]{8}\\.vornel-save$"_s);
+
+    QProcess save;
+    save.setProgram(QCoreApplication::applicationDirPath() + u"/interruptedsave"_s);
+    save.setArguments({path, u"{\\rtf1 the killed save}"_s});
+    save.start();
+    QVERIFY2(save.waitForStarted(), qPrintable(save.errorString()));
+    const auto end = qScopeGuard([&] {
+        save.kill();
+        save.waitForFinished();
+    });
+    while (!save.canReadLine())
+        QVERIFY2(save.waitForReadyRead(20000), "the interrupted save never wrote its file");
+    QCOMPARE(save.readLine(), QByteArray("written\n"));
+    const QStringList leftovers = filesIn(m_dir->path()).filter(leftoverName);
+    QCOMPARE(leftovers.size(), 1);
+    const QString leftover = file(leftovers.constFirst());
+    QVERIFY(setAge(leftover, 3600));
+
+    m_state->documentPath = path;
+    type(u"一"_s);
     m_doc->saveTranscript();
     QCOMPARE(m_message, u"保存成功!"_s);
-    QCOMPARE(QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink(), !removed);
-    if (link)
-        QCOMPARE(readAll(file(u"elsewhere"_s)), bytes);
+    QVERIFY2(QFileInfo::exists(leftover), "the file of a save still running was removed");
+
+    QVERIFY(::kill(save.processId(), SIGKILL) == 0);
+    QVERIFY(save.waitForFinished());
+    QCOMPARE(save.exitStatus(), QProcess::CrashExit);
+    QVERIFY(QFileInfo::exists(leftover));
+    QVERIFY(textReadInOneGo(readAll(path)).endsWith(u"一"_s));
+
+    type(u"二"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(m_message, u"保存成功!"_s);
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(filesIn(m_dir->path()), QStringList({u"大稿.rtf"_s, u"大稿.rtf.cbfssu"_s}));
+}
+
+void TestTranscriptDocument::saveWritesThroughLinks_data()
+{
+    QTest::addColumn<QString>("link"); // link name -> what it points to, one pair a line
+    QTest::addColumn<QString>("real"); // the file that is written, below the folder
+
+    QTest::newRow("a link beside the file") << u"稿.txt>真稿.txt"_s << u"真稿.txt"_s;
+    QTest::newRow("a link into another folder") << u"稿.txt>sub/真稿.txt"_s << u"sub/真稿.txt"_s;
+    QTest::newRow("a link to a link") << u"稿.txt>l2.txt\nl2.txt>sub/真稿.txt"_s << u"sub/真稿.txt"_s;
+    QTest::newRow("a link to a file not there yet") << u"稿.txt>sub/新稿.txt"_s << u"sub/新稿.txt"_s;
+}
+
+void TestTranscriptDocument::saveWritesThroughLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, real);
+
+    QVERIFY(QDir().mkdir(file(u"sub"_s)));
+    const bool existed = !real.contains(u"新"_s);
+    if (existed) {
+        QVERIFY(writeFile(file(real), "old"));
+        QVERIFY(::chmod(QFile::encodeName(file(real)).constData(), 0600) == 0);
+    }
+    QMap<QString, QString> links;
+    for (const QString &line : link.split(u'\n')) {
+        const QStringList pair = line.split(u'>');
+        links.insert(pair.at(0), pair.at(1));
+        QVERIFY(QFile::link(pair.at(1), file(pair.at(0))));
+    }
+
+    m_state->documentPath = file(u"稿.txt"_s);
+    type(u"新的话"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(m_message, u"保存成功!"_s);
+    QCOMPARE(readAll(file(real)), editor::encodePlainText(u"新的话"_s));
+    QVERIFY(!QFileInfo(file(real)).isSymLink());
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        QCOMPARE(QFile::symLinkTarget(file(it.key())), QFileInfo(file(it.value())).absoluteFilePath());
+    if (existed)
+        QCOMPARE(QFileInfo(file(real)).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(filesIn(file(u"sub"_s)).size() + filesIn(m_dir->path()).size(), links.size() + 1);
+}
+
+// The temporary file's name is longer than the transcript's; a name near the system's limit still saves, and
+// the leftovers of killed saves of it are found by the shortened name.
+void TestTranscriptDocument::longestNamesSave()
+{
+    const QString name = QString(83, u'稿') + u".txt"_s;
+    QCOMPARE(QFile::encodeName(name).size(), 253);
+    const QString path = file(name);
+    const QString leftover = file(u"."_s + QString(77, u'稿') + u".Zz09Zz09.vornel-save"_s);
+    QVERIFY(writeFile(leftover, "half"));
+    m_state->documentPath = path;
+    type(u"长名字"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(m_message, u"保存成功!"_s);
+    QCOMPARE(readAll(path), editor::encodePlainText(u"长名字"_s));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{name});
 }
 
 void TestTranscriptDocument::noBreakSpaceIsKeptInPlainText()
@@ -877,7 +1097,6 @@ void TestTranscriptDocument::whatComesDuringALongLoadSeesTheWholeText_data()
     QTest::newRow("Save As writes every byte") << u"save as"_s << QString() << 0;
     QTest::newRow("a key typed lands at the start, as after a whole load") << u"key"_s << u"x"_s << 1;
     QTest::newRow("a click places the caret in the whole text") << u"click"_s << QString() << 0;
-    QTest::newRow("the date and time go in at the start") << u"date"_s << u"2026年"_s << 1;
     QTest::newRow("a command or a format asks for the whole text") << u"command"_s << QString() << 0;
 }
 
@@ -904,8 +1123,6 @@ void TestTranscriptDocument::whatComesDuringALongLoadSeesTheWholeText()
         QTest::keyClick(m_editor.get(), Qt::Key_X);
     } else if (what == u"click") {
         QTest::mouseClick(m_editor->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
-    } else if (what == u"date") {
-        m_doc->insertChosenDateTime(before);
     } else {
         m_editor->needWholeText();
     }
@@ -932,6 +1149,8 @@ void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt_data()
     const QByteArray longer = longRtf("second");
     QTest::newRow("another long RTF") << u"b.rtf"_s << longer << textReadInOneGo(longer);
     QTest::newRow("plain text") << u"b.txt"_s << QByteArray("second") << u"second"_s;
+    const QString lines = u"第二段文字\n"_s.repeated(30'000);
+    QTest::newRow("a long plain text") << u"b.txt"_s << editor::encodePlainText(lines) << lines;
     QTest::newRow("a new transcript") << QString() << QByteArray() << QString();
 }
 
@@ -1003,6 +1222,8 @@ void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo_data()
         << QByteArray("{\\rtf1\\ansi first part\\par {\\b second") << u"first part\nsecond"_s << true;
     QTest::newRow("a stray brace: everything was read")
         << QByteArray("{\\rtf1\\ansi first part\\par}{\\b second}\\par}") << u"first part\nsecond"_s << false;
+    QTest::newRow("control words after the end: nothing is missing")
+        << QByteArray("{\\rtf1\\ansi first part\\par}\r\n\\pard\\par\r\n") << u"first part"_s << false;
     const QByteArray cut = longRtf("last words", true);
     QTest::newRow("long and cut short: said once it has loaded") << cut << textReadInOneGo(cut) << true;
 }
@@ -1031,6 +1252,126 @@ void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo()
     QCOMPARE(m_state->documentPath, path);
     QCOMPARE(m_state->documentModified, 0);
     QCOMPARE(readAll(path), bytes);
+}
+
+void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a million letters on one line") << QString(1'000'000, u'a');
+    QTest::newRow("a million brackets on one line") << QString(1'000'000, u'【');
+    QTest::newRow("a long line of words between short lines")
+        << u"开头\n"_s + u"word and more words, "_s.repeated(5000) + u"\n结尾\n"_s;
+    QTest::newRow("characters beyond GBK, in surrogate pairs") << u"\U00020000"_s.repeated(30'000) + u"\n"_s;
+    QTest::newRow("many ordinary lines") << u"第一段文字，不长。\n"_s.repeated(20'000);
+    QTest::newRow("long lines one after another")
+        << QString(20'000, u'x') + u"\n"_s + QString(40'000, u'y') + u"\n\n"_s + QString(17'000, u'z');
+}
+
+// The file's text comes back exactly, whichever way it is saved, however the editor holds it.
+void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere()
+{
+    QFETCH(QString, text);
+
+    const QByteArray bytes = editor::encodePlainText(text);
+    QCOMPARE(editor::decodePlainText(bytes), text);
+    const QString path = file(u"长.txt"_s);
+    QVERIFY(writeFile(path, bytes));
+    QSignalSpy finished(m_doc.get(), &editor::TranscriptDocument::loadingFinished);
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    QVERIFY(m_doc->isLoading());
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!m_doc->isLoading());
+    QCOMPARE(m_state->documentModified, 0);
+    QVERIFY(!m_editor->document()->isUndoAvailable());
+    QCOMPARE(m_editor->textCursor().position(), 0);
+    int longest = 0;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length());
+    QVERIFY2(longest <= 16 * 1024 + 1, qPrintable(QString::number(longest)));
+
+    QCOMPARE(m_doc->editorText(TextFormat::PlainText), bytes);
+    QTextDocument oneBlockALine;
+    oneBlockALine.setPlainText(text);
+    QCOMPARE(textReadInOneGo(m_doc->editorText(TextFormat::RichText)), textReadInOneGo(rtf::writeRtf(&oneBlockALine)));
+    type(u"!"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(readAll(path), editor::encodePlainText(text + u"!"_s));
+}
+
+void TestTranscriptDocument::editingWhereALongLineIsSplit_data()
+{
+    QTest::addColumn<QString>("keys"); // "back", "delete", "enter", or text to type
+    QTest::addColumn<int>("offset"); // from the start of the second block; -1 is the end of the first
+    QTest::addColumn<QString>("change"); // what becomes of the line at the place: "-1" the character before it
+                                         // is gone, "+0" the one after it, anything else is put in there
+
+    QTest::newRow("Backspace takes the character before the join") << u"back"_s << 0 << u"-1"_s;
+    QTest::newRow("Delete takes the character after the join") << u"delete"_s << -1 << u"+0"_s;
+    QTest::newRow("Enter at the join breaks the line there") << u"enter"_s << 0 << u"\n"_s;
+    QTest::newRow("Enter inside a later piece breaks the line there") << u"enter"_s << 100 << u"\n"_s;
+    QTest::newRow("typing at the join goes into the line") << u"z"_s << 0 << u"z"_s;
+}
+
+void TestTranscriptDocument::editingWhereALongLineIsSplit()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, offset);
+    QFETCH(QString, change);
+
+    // Digits next to digits never wrap: the line is cut where the piece ends, not where a word does.
+    const QString line = u"0123456789"_s.repeated(4000);
+    const QString path = file(u"数.txt"_s);
+    QVERIFY(writeFile(path, editor::encodePlainText(line)));
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    m_doc->finishLoading();
+    const QTextBlock second = m_editor->document()->firstBlock().next();
+    QVERIFY(second.isValid());
+    const int join = second.position() - 1; // where the second piece starts in the line
+    QTextCursor caret = m_editor->textCursor();
+    caret.setPosition(offset < 0 ? join : second.position() + offset);
+    m_editor->setTextCursor(caret);
+
+    const int at = join + std::max(offset, 0);
+    QString expected = line;
+    if (change == u"-1")
+        expected.remove(at - 1, 1);
+    else if (change == u"+0")
+        expected.remove(at, 1);
+    else
+        expected.insert(at, change);
+    if (keys == u"back")
+        QTest::keyClick(m_editor.get(), Qt::Key_Backspace);
+    else if (keys == u"delete")
+        QTest::keyClick(m_editor.get(), Qt::Key_Delete);
+    else if (keys == u"enter")
+        QTest::keyClick(m_editor.get(), Qt::Key_Return);
+    else
+        QTest::keyClicks(m_editor.get(), keys);
+
+    QCOMPARE(m_state->documentModified, 1);
+    QCOMPARE(editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)), expected);
+    QCOMPARE(textReadInOneGo(m_doc->editorText(TextFormat::RichText)), expected);
+    m_editor->undo();
+    QCOMPARE(editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)), line);
+}
+
+void TestTranscriptDocument::copyingAcrossTheJoinOfALongLine()
+{
+    const QString line = u"0123456789"_s.repeated(4000) + u"\n下一行"_s;
+    const QString path = file(u"数.txt"_s);
+    QVERIFY(writeFile(path, editor::encodePlainText(line)));
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    m_doc->finishLoading();
+    const QTextBlock second = m_editor->document()->firstBlock().next();
+    QVERIFY(rtf::continuesLine(second));
+    const int join = second.position() - 1;
+    QTextCursor selection = m_editor->textCursor();
+    selection.setPosition(join - 5);
+    selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(selection);
+    m_editor->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), line.mid(join - 5));
 }
 
 void TestTranscriptDocument::rtfSaveAndReopenKeepsFormatting()
