@@ -38,6 +38,7 @@ public:
     // 0 before any file.
     int currentPositionMs() const;
     double speed() const { return m_speedTenths / 10.0; }
+    bool voiceEnhanced() const { return m_voiceEnhanced; }
 
 public slots:
     void openMedia();
@@ -65,6 +66,8 @@ public slots:
 
     // To the nearest step within the range; the speed holds for every recording opened later.
     void setSpeed(double speed);
+    // 人声增强: off at every start; holds for every recording opened later, like the speed.
+    void setVoiceEnhanced(bool on);
 
 signals:
     // The label's text and the whole seconds it stands for.
@@ -81,6 +84,7 @@ signals:
     void speedChanged(double speed);
     // What the window shows beside the length: "0.7×", or nothing at normal speed.
     void speedShown(const QString &text);
+    void voiceEnhancedChanged(bool on);
 
 private:
     void startTimer();
@@ -107,6 +111,7 @@ private:
     // Whether the knob was dragged since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;
     int m_speedTenths = 10;
+    bool m_voiceEnhanced = false;
 };
 
 // The text shown beside the length for a speed: "0.7×", or nothing at normal speed.
