@@ -1,25 +1,30 @@
 #!/usr/bin/env python3
 """人声增强 at the sink: what the voice filters do to a poor recording, and what they cost the transport.
 
-The program's own libmpv player (bench/playerdriver) plays through a private PulseAudio null sink, whose monitor is
-recorded (bench/sink.py's Pulse and Monitor); each figure is measured with the filters off and on in the same run.
-  levels    a 10-minute speech recording (bench/voicemedia.py: a quiet and a loud speaker taking turns every 5 s,
-            pink noise, 50 Hz hum), WAV and MP3: the quiet passages against the loud ones, the noise in the pauses
-            against the speech, the hum
+The program in its window (real keys through XTEST, Ctrl+R for 人声增强, as bench/sink.py drives it) and its own
+libmpv player alone (bench/playerdriver, which reports positions to the millisecond) play through a private
+PulseAudio null sink, whose monitor is recorded (bench/sink.py's Pulse and Monitor); each figure is measured with
+the filters off and on in the same run.
+  levels    the player on a 10-minute speech recording (bench/voicemedia.py: a quiet and a loud speaker taking turns
+            every 5 s, pink noise, 50 Hz hum), WAV and MP3: the quiet passages against the loud ones, the noise in
+            the pauses against the speech, the hum
   position  the position the player reports against the place in the recording heard at that moment, found by
             cross-correlating what the sink played with the recording
-  jumps     F4 resume, F5, F6 on a tone whose share of 1 kHz against 3 kHz names the position (a leveller changes
-            the loudness, not the share), judged per 1 ms window as bench/sink.py judges the plain tone
-  CPU       the player's CPU time over the same stretch of playback
+  jumps     F4 resume, F5, F6 in the program and through the player, on a tone whose share of 1 kHz against 3 kHz
+            names the position (a leveller changes the loudness, not the share), judged per 1 ms window as
+            bench/sink.py judges its plain tone
+  CPU       the program's and the player's CPU time over the same length of playback
 
-Usage: bench/voice.py BUILD_DIR [PRESSES]   (needs espeak-ng, python3-numpy, pulseaudio, pulseaudio-utils)
+Usage: bench/voice.py BUILD_DIR [PRESSES]   (needs espeak-ng, python3-numpy, pulseaudio, pulseaudio-utils, Xvfb,
+openbox, xdotool; VOICE_DISPLAY picks the X display, :58 by default)
 """
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
 import numpy as np
 
 import voicemedia as vm
-from sink import Pulse, Monitor
+from sink import Pulse, Monitor, Ours, X
+from xserver import start_xvfb
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 presses = int(sys.argv[2]) if len(sys.argv) > 2 else 12
@@ -62,6 +67,26 @@ def heard(mon, t0, t1):
     return np.frombuffer(raw, dtype="<i2").astype(np.float64) / 32768.0, start
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Program(Ours):
+    """The program itself in its window, driven by its keys: F4, F5, F6 and Ctrl+R for 人声增强."""
+
+    def open(self, path):
+        Ours.open(self, path, SECONDS)
+
+    def voice(self, on):
+        if on:  # off at every start
+            self.xdo("key", "ctrl+r")
+
+    def cpu(self):
+        return cpu_seconds(self.proc.pid)
+
+
 class Driver:
     def __init__(self, env):
         self.proc = subprocess.Popen([os.path.join(bin_dir, "playerdriver")], env=env, stdin=subprocess.PIPE,
@@ -85,9 +110,21 @@ class Driver:
         return int(ms) / 1000.0, float(when)
 
     def cpu(self):
-        with open(f"/proc/{self.proc.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        return cpu_seconds(self.proc.pid)
+
+    def voice(self, on):
+        self.send("voice " + ("on" if on else "off"))
+
+    def resume_pair(self):
+        self.send("pause")
+        time.sleep(0.7)
+        return self.send("resume")
+
+    def back(self):
+        return self.send("back")
+
+    def forward(self):
+        return self.send("forward")
 
     def quit(self):
         try:
@@ -219,24 +256,21 @@ def judge(mon, t_key, kind, step=0.0):
 ACTIONS = ["F4 resume", "F5 back 5 s", "F6 forward 5 s"]
 
 
-def jumps(pulse, env, path, voice, n):
+def jumps(pulse, make_player, path, voice, n):
     mon = Monitor(pulse)
-    player = Driver(env)
+    player = make_player()
     results = {a: [] for a in ACTIONS}
     try:
         time.sleep(0.3)
         player.open(path)
-        player.send("voice " + ("on" if voice else "off"))
+        player.voice(voice)
         time.sleep(3.0)
         for _ in range(n):
-            done = []
-            player.send("pause")
-            time.sleep(0.7)
-            done.append(("F4 resume", player.send("resume"), "resume", 0.0))
+            done = [("F4 resume", player.resume_pair(), "resume", 0.0)]
             time.sleep(1.0)
-            done.append(("F5 back 5 s", player.send("back"), "jump", -5.0))
+            done.append(("F5 back 5 s", player.back(), "jump", -5.0))
             time.sleep(1.0)
-            done.append(("F6 forward 5 s", player.send("forward"), "jump", 5.0))
+            done.append(("F6 forward 5 s", player.forward(), "jump", 5.0))
             time.sleep(1.0)
             for action, t, kind, step in done:
                 results[action].append(judge(mon, t, kind, step))
@@ -244,6 +278,20 @@ def jumps(pulse, env, path, voice, n):
         player.quit()
         mon.stop()
     return results
+
+
+def program_cpu(make_player, path, voice, seconds):
+    """CPU seconds the program uses while playing the speech recording."""
+    player = make_player()
+    try:
+        player.open(path)
+        player.voice(voice)
+        time.sleep(2.0)
+        before = player.cpu()
+        time.sleep(seconds)
+        return player.cpu() - before
+    finally:
+        player.quit()
 
 
 def summary(values):
@@ -272,33 +320,46 @@ def cell(s):
 # ---------------------------------------------------------------- main
 
 def main():
-    for tool in ("pulseaudio", "parec", "pactl", "espeak-ng"):
+    for tool in ("pulseaudio", "parec", "pactl", "espeak-ng", "Xvfb", "openbox", "xdotool"):
         if not shutil.which(tool):
             print(f"voice benchmark skipped: {tool} is missing (scripts/install-deps --test)")
             return
     work = tempfile.mkdtemp(prefix="voice-")
     files = make_media(work)
+    display = os.environ.get("VOICE_DISPLAY", ":58")
+    xvfb = start_xvfb(display, "1280x1024")
     pulse = Pulse(work)
     env = dict(pulse.env)
-    listened, jumped = {}, {}
+    window_env = dict(pulse.env, DISPLAY=display)
+    window_env.pop("QT_QPA_PLATFORM", None)
+    wm = subprocess.Popen(["openbox"], env=window_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    x = X(display)
+    makers = {"player": lambda: Driver(env), "program": lambda: Program(window_env, x)}
+    listened, jumped, cpu = {}, {}, {}
     seconds = 30 if quick else 60
     try:
         for fmt in ("WAV", "MP3"):
             for voice in (False, True):
                 listened[(fmt, voice)] = listen(pulse, env, files[("speech", fmt)], voice, seconds)
+                cpu[(fmt, voice)] = program_cpu(makers["program"], files[("speech", fmt)], voice, seconds)
                 print(f"  listened to {fmt}, voice {'on' if voice else 'off'}", file=sys.stderr)
-        for fmt in ("WAV", "MP3"):
-            for voice in (False, True):
-                results = jumps(pulse, env, files[("ratio", fmt)], voice, presses)
-                for action, values in results.items():
-                    jumped[(fmt, voice, action)] = summary(values)
-                print(f"  jumped in {fmt}, voice {'on' if voice else 'off'}", file=sys.stderr)
+        for who in ("program", "player"):
+            for fmt in ("WAV", "MP3"):
+                for voice in (False, True):
+                    results = jumps(pulse, makers[who], files[("ratio", fmt)], voice, presses)
+                    for action, values in results.items():
+                        jumped[(who, fmt, voice, action)] = summary(values)
+                    print(f"  {who} jumped in {fmt}, voice {'on' if voice else 'off'}", file=sys.stderr)
     finally:
+        wm.terminate()
         pulse.stop()
+        xvfb.terminate()
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"人声增强 off against on, the program's player at a PulseAudio null sink; {seconds} s of the 10-minute "
-          f"speech recording per cell, {presses} presses per jump cell")
+    print(f"人声增强 off against on at a PulseAudio null sink, the program in its window (keys) and its player alone "
+          f"(bench/playerdriver); {seconds} s of the 10-minute speech recording per cell, {presses} presses per "
+          f"jump cell")
     for fmt in ("WAV", "MP3"):
         (off, off_err, off_cpu, off_spread) = listened[(fmt, False)]
         (on, on_err, on_cpu, on_spread) = listened[(fmt, True)]
@@ -313,21 +374,24 @@ def main():
         cut = off["hum"] - on["hum"]
         print(f"50 Hz hum: off {off['hum']:.1f} dBFS, on {on['hum']:.1f} dBFS, {cut:.1f} dB lower (goal ≥ 20) "
               f"{'met' if cut >= 20 else 'NOT MET'}")
-        ratio = on_cpu / off_cpu if off_cpu > 0 else float("inf")
-        print(f"CPU while playing {seconds} s: off {off_cpu:.2f} s, on {on_cpu:.2f} s, {ratio:.2f} × (goal ≤ 1.5 ×) "
-              f"{'met' if ratio <= 1.5 else 'NOT MET'}")
+        for who, (off_s, on_s) in (("the program", (cpu[(fmt, False)], cpu[(fmt, True)])),
+                                   ("its player alone", (off_cpu, on_cpu))):
+            ratio = on_s / off_s if off_s > 0 else float("inf")
+            print(f"CPU of {who} while playing {seconds} s: off {off_s:.2f} s, on {on_s:.2f} s, {ratio:.2f} × "
+                  f"(goal ≤ 1.5 ×) {'met' if ratio <= 1.5 else 'NOT MET'}")
         worst = max(abs(e) for e in on_err)
         print(f"position reported minus position heard: off median {statistics.median(off_err):+.1f} ms "
               f"(range {min(off_err):+.0f}…{max(off_err):+.0f}), on median {statistics.median(on_err):+.1f} ms "
               f"(range {min(on_err):+.0f}…{max(on_err):+.0f}) (goal within 50 ms) "
               f"{'met' if worst <= 50 else 'NOT MET'}; alignment spread off {off_spread:.1f} ms, on {on_spread:.1f} ms")
-        for action in ACTIONS:
-            a, b = jumped[(fmt, False, action)], jumped[(fmt, True, action)]
-            met = "–"
-            if a and b:
-                met = "met" if b["steady"] <= a["steady"] + 20 and b["wrong"] == 0 else "NOT MET"
-            print(f"{action} to steady sound: off {cell(a)}; on {cell(b)} (goal: on ≤ off + 20 ms, no wrong sound) "
-                  f"{met}")
+        for who in ("program", "player"):
+            for action in ACTIONS:
+                a, b = jumped[(who, fmt, False, action)], jumped[(who, fmt, True, action)]
+                met = "–"
+                if a and b:
+                    met = "met" if b["steady"] <= a["steady"] + 20 and b["wrong"] == 0 else "NOT MET"
+                print(f"{action}, {who}, to steady sound: off {cell(a)}; on {cell(b)} (goal: on ≤ off + 20 ms, "
+                      f"no wrong sound) {met}")
         print()
 
 

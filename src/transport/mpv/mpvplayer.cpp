@@ -67,15 +67,16 @@ constexpr char speedFilter[] = "scaletempo2=search-interval=40:window-size=12";
 
 // A clearer voice, in FFmpeg's filters, each chosen by measurement on speech with a quiet and a loud speaker,
 // pink noise and mains hum (bench/voice.py). Speech needs no more than 8 kHz, and the denoiser costs a third
-// less at 16 kHz. Two high-passes and a notch take away rumble and the 50 Hz hum; the FFT denoiser lowers steady
+// less at 16 kHz; short resampling filters, because a long one starting afresh after each jump colours the first
+// milliseconds. Two high-passes and a notch take away rumble and the 50 Hz hum; the FFT denoiser lowers steady
 // noise (its floor is set high on purpose: tracking the floor took off a third as much). The denoiser gives out
 // each sound 25 ms late with the time stamp of the sound going in: its stamps are moved back by that much, so
 // the position stays on what is heard, and 25 ms of silence after the end let its last sound out, so the file
 // still ends at its length. The speech normaliser then raises quiet passages and holds loud ones, one
 // half-wave at a time, without look-ahead. All of it runs before the speed change, on the voice as recorded.
-constexpr char voiceFilter[] = "lavfi=[aresample=16000,highpass=f=100,highpass=f=100,"
+constexpr char voiceFilter[] = "lavfi=[aresample=16000:filter_size=8,highpass=f=100,highpass=f=100,"
                                "bandreject=f=50:width_type=h:width=4,apad=pad_dur=0.025,afftdn=nr=30:nf=-35:rf=-80,"
-                               "asetpts=PTS-0.025/TB,speechnorm=p=0.9:e=30:r=0.02:l=1]";
+                               "asetpts=PTS-0.025/TB,speechnorm=p=0.9:e=30:r=0.02:l=1,aresample=48000:filter_size=8]";
 
 // Decoders land on sample boundaries: an exact seek to 3 s reads back as 2.999977 s. Within half a
 // millisecond below a whole millisecond counts as that millisecond, so the jump shows 0:03, not 0:02.
