@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -102,6 +103,10 @@ int run(int argc, char **argv)
         feed.emplace(fetchPage, update::FeedAddress, FeedWaitMs);
 
     QApplication application(argc, argv);
+    // Qt's file dialog keeps its history and last folder in a settings file of its own. The program keeps no
+    // settings, so Qt gets a place where no file can be made: every run starts from the defaults.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     // libmpv parses numbers with the C library and refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
     initResources();

@@ -301,6 +301,15 @@ void Transport::setSpeed(double speed)
         setSpeedTenths(int(std::lround(qBound(0.0, speed, 10.0) * 10.0)));
 }
 
+void Transport::setVoiceEnhanced(bool on)
+{
+    if (on == m_voiceEnhanced)
+        return;
+    m_voiceEnhanced = on;
+    m_player.setVoiceEnhanced(on);
+    emit voiceEnhancedChanged(on);
+}
+
 QString speedText(double speed)
 {
     const int tenths = int(std::lround(speed * 10.0));

@@ -45,6 +45,7 @@ public:
     // playing: the next F4 pauses there, and F5 goes back into the recording.
     bool atEnd() const { return m_atEnd; }
     double speed() const { return m_speedTenths / 10.0; }
+    bool voiceEnhanced() const { return m_voiceEnhanced; }
 
 public slots:
     void openMedia();
@@ -72,6 +73,8 @@ public slots:
 
     // To the nearest step within the range; the speed holds for every recording opened later.
     void setSpeed(double speed);
+    // 人声增强: off at every start; holds for every recording opened later, like the speed.
+    void setVoiceEnhanced(bool on);
 
 signals:
     // The label's text and the whole seconds it stands for.
@@ -89,6 +92,7 @@ signals:
     void speedChanged(double speed);
     // What the window shows beside the length: "0.7×", or nothing at normal speed.
     void speedShown(const QString &text);
+    void voiceEnhancedChanged(bool on);
 
 private:
     void startTimer();
@@ -122,6 +126,7 @@ private:
     // Whether the knob was dragged since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;
     int m_speedTenths = 10;
+    bool m_voiceEnhanced = false;
 };
 
 // The text shown beside the length for a speed: "0.7×", or nothing at normal speed.

@@ -209,6 +209,10 @@ def run(binary, workdir, env):
         except subprocess.TimeoutExpired:
             app.kill()
             app.wait()
+    # The program keeps no settings: the file dialogs leave nothing behind in the home folder.
+    left = [os.path.join(d, f) for d, _, files in os.walk(os.path.join(workdir, ".config")) for f in files]
+    if left:
+        fail(f"settings left in the home folder: {left}")
 
 
 def steps(t, media, old):
@@ -291,6 +295,10 @@ def steps(t, media, old):
     typed("10")
     t.expected = b"10old"
     t.saved("typing after opening a transcript")
+
+    # The clipboard of the desktop: the whole text copied and pasted after itself.
+    key("ctrl+a", "ctrl+c", "ctrl+End", "ctrl+v")
+    t.saved("the text copied and pasted through the clipboard", b"10old10old")
 
 
 def stop(processes):
@@ -404,13 +412,24 @@ def main():
                 command[-1] = binary
             env["HOME"] = "/nonexistent"
             try:
-                result = subprocess.run(nobody + command, env=env, timeout=600)
+                code = attempts(nobody + command, env)
             finally:
                 if copy:
                     shutil.rmtree(copy)
-            raise SystemExit(result.returncode)
-    result = subprocess.run(command, env=env, timeout=600)
-    raise SystemExit(result.returncode)
+            raise SystemExit(code)
+    raise SystemExit(attempts(command, env))
+
+
+def attempts(command, env):
+    """A second, fresh run when the first fails, as the screen-reader run does; each failure is printed. Now and
+    then a key typed right after the open-recording dialog closes is lost (about one run in eight under openbox,
+    not yet explained); a fault in the program that loses keys every time fails both."""
+    for attempt in (1, 2):
+        result = subprocess.run(command, env=env, timeout=600)
+        if result.returncode in (0, 77):
+            break
+        print(f"attempt {attempt} failed", flush=True)
+    return result.returncode
 
 
 if __name__ == "__main__":

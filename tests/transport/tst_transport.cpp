@@ -73,6 +73,7 @@ private slots:
     void speedStepsWithinItsRange_data();
     void speedStepsWithinItsRange();
     void speedLeavesJumpsAndOpeningInRecordingTime();
+    void voiceEnhancementReachesThePlayerOnChangesOnly();
     void signalsReportOnlyChanges();
     void listenersReadTheNewState();
 
@@ -887,6 +888,8 @@ void TestTransport::listenersReadTheNewState()
         [&](int positionMs) { check("seeked", t->currentPositionMs() == positionMs); });
     connect(t, &transport::Transport::speedChanged, this,
         [&](double speed) { check("speedChanged", t->speed() == speed); });
+    connect(t, &transport::Transport::voiceEnhancedChanged, this,
+        [&](bool on) { check("voiceEnhancedChanged", t->voiceEnhanced() == on); });
 
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_player->positionMs = 30000;
@@ -898,6 +901,7 @@ void TestTransport::listenersReadTheNewState()
     m_transport->seekTo(90000);
     drag(10, {11, 12});
     m_transport->setSpeed(0.8);
+    m_transport->setVoiceEnhanced(true);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s)));
 }
 
@@ -973,4 +977,34 @@ void TestTransport::speedLeavesJumpsAndOpeningInRecordingTime()
     const auto speedCalls = std::count_if(m_player->calls.cbegin(), m_player->calls.cend(),
         [](const FakePlayer::Call &call) { return call.op == FakePlayer::Op::Speed; });
     QCOMPARE(speedCalls, 5);
+}
+
+void TestTransport::voiceEnhancementReachesThePlayerOnChangesOnly()
+{
+    QSignalSpy changed(m_transport.get(), &transport::Transport::voiceEnhancedChanged);
+    const auto voiceCalls = [this] {
+        return std::count_if(m_player->calls.cbegin(), m_player->calls.cend(),
+            [](const FakePlayer::Call &call) { return call.op == FakePlayer::Op::Voice; });
+    };
+    QVERIFY(!m_transport->voiceEnhanced());
+    m_transport->setVoiceEnhanced(false);
+    QCOMPARE(voiceCalls(), 0);
+
+    // Before any file: the player keeps it for the file opened next.
+    m_transport->setVoiceEnhanced(true);
+    m_transport->setVoiceEnhanced(true);
+    QVERIFY(m_player->voiceEnhanced);
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    QVERIFY(m_transport->voiceEnhanced());
+    m_player->positionMs = 12000;
+    m_transport->jumpBack();
+    QCOMPARE(m_player->lastPlayed(), 7000);
+
+    m_transport->setVoiceEnhanced(false);
+    QVERIFY(!m_player->voiceEnhanced);
+    QCOMPARE(voiceCalls(), 2);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.constLast().at(0).toBool(), false);
+    // The switch itself asks the player for no seek.
+    QCOMPARE(m_player->lastPlayed(), 7000);
 }
