@@ -124,8 +124,10 @@ void SeekBar::onGrooveClicked(int x)
 
 bool SeekBar::eventFilter(QObject *watched, QEvent *event)
 {
-    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it.
-    if (watched == m_knob.parentWidget() && event->type() == QEvent::MouseButtonPress) {
+    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it. The
+    // event's type is looked at first: while the window is torn down, the knob is gone before its parent's
+    // last events pass here.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_knob.parentWidget()) {
         const auto *click = static_cast<QMouseEvent *>(event);
         const QPoint at = click->position().toPoint();
         const QRect knob = m_knob.geometry();
