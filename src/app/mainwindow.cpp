@@ -158,6 +158,12 @@ void MainWindow::buildControls()
     // Over the blanks after the length, within the window's first width; empty at normal speed.
     m_speedLabel = timeLabel(QStringLiteral("speedLabel"), QRect(541, 3, 45, 20), m_client);
     m_speedLabel->setAccessibleDescription(QStringLiteral("播放速度"));
+    // 人声增强 is on: under the speed, in the empty end of the formatting row.
+    m_voiceMarker = timeLabel(QStringLiteral("voiceMarker"), QRect(541, 30, 45, 20), m_client);
+    m_voiceMarker->setText(QStringLiteral("人声"));
+    m_voiceMarker->setAccessibleName(QStringLiteral("人声增强"));
+    m_voiceMarker->setToolTip(QStringLiteral("人声增强"));
+    m_voiceMarker->hide();
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
@@ -239,6 +245,7 @@ void MainWindow::connectTransport()
     connect(t, &transport::Transport::positionShown, m_positionLabel, &QLabel::setText);
     connect(t, &transport::Transport::lengthShown, m_lengthLabel, &QLabel::setText);
     connect(t, &transport::Transport::speedShown, m_speedLabel, &QLabel::setText);
+    connect(t, &transport::Transport::voiceEnhancedChanged, m_voiceMarker, &QLabel::setVisible);
     connect(t, &transport::Transport::mediaOpened, this, [this](const QString &, const QString &fileName) {
         setWindowTitle(caption() + QStringLiteral("  ") + fileName);
     });

@@ -105,6 +105,7 @@ private:
     QLabel *m_positionLabel = nullptr;
     QLabel *m_lengthLabel = nullptr;
     QLabel *m_speedLabel = nullptr;
+    QLabel *m_voiceMarker = nullptr;
     transport::KnobButton *m_knob = nullptr;
     QLabel *m_groove = nullptr;
     transport::SeekBar *m_seekBar = nullptr;

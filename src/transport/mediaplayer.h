@@ -26,6 +26,9 @@ public:
     // Playback rate with the pitch kept; 1.0 is normal. Holds for every file opened afterwards too.
     // Positions stay in the recording's own time.
     virtual void setSpeed(double speed) = 0;
+    // Speech levels evened out, rumble, hum and steady noise lowered; off restores the plain sound. Takes
+    // effect at once without moving the position, and holds for every file opened afterwards too.
+    virtual void setVoiceEnhanced(bool on) = 0;
 };
 
 } // namespace transport

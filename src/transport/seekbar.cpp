@@ -124,9 +124,8 @@ void SeekBar::onGrooveClicked(int x)
 
 bool SeekBar::eventFilter(QObject *watched, QEvent *event)
 {
-    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it. The
-    // event's type is looked at first: while the window is torn down, the knob is gone before its parent's
-    // last events pass here.
+    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it. The type
+    // comes first: while the window closes, its parent still reports children going after the knob is gone.
     if (event->type() == QEvent::MouseButtonPress && watched == m_knob.parentWidget()) {
         const auto *click = static_cast<QMouseEvent *>(event);
         const QPoint at = click->position().toPoint();

@@ -36,6 +36,12 @@ void FakePlayer::setSpeed(double rate)
     speed = rate;
 }
 
+void FakePlayer::setVoiceEnhanced(bool on)
+{
+    calls.append({Op::Voice, 0, {}});
+    voiceEnhanced = on;
+}
+
 QList<int> FakePlayer::playedPositions() const
 {
     QList<int> positions;

@@ -12,7 +12,7 @@ namespace testing {
 class FakePlayer final : public transport::MediaPlayer
 {
 public:
-    enum class Op { Open, Play, Pause, Speed };
+    enum class Op { Open, Play, Pause, Speed, Voice };
     struct Call
     {
         Op op;
@@ -29,6 +29,7 @@ public:
     int getLengthMs() override { return lengthMs >= 0 ? lengthMs : lengthSeconds * 1000; }
     bool isAtEnd() override { return atEnd; }
     void setSpeed(double rate) override;
+    void setVoiceEnhanced(bool on) override;
 
     QList<int> playedPositions() const;
     int lastPlayed() const;
@@ -47,6 +48,7 @@ public:
     bool paused = true;
     bool opened = false;
     double speed = 1.0;
+    bool voiceEnhanced = false;
     QList<Call> calls;
 };
 
