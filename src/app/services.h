@@ -25,6 +25,8 @@ struct Services
     // The desktop's "open" for a web address.
     std::function<bool(const QUrl &url)> openUrl;
     std::function<QDateTime()> clock;
+    // Whether the desktop keeps a window above the others when asked; the desktop's own answer when empty.
+    std::function<bool()> keepsWindowsOnTop;
 };
 
 } // namespace app

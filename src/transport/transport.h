@@ -37,6 +37,13 @@ public:
     // Where playback is or would resume: the player's position while playing, the resume point while paused,
     // 0 before any file.
     int currentPositionMs() const;
+    // The recording's length in milliseconds; 0 when unknown. The length in whole seconds that the label
+    // shows and the knob's scale use is state().lengthSeconds. Both follow what the player learns while it
+    // plays (some formats give only an estimate at first), and never stay behind the position.
+    int lengthMs() const { return m_lengthMs; }
+    // Playback ran to the end of the recording and nothing plays, although the transport still counts as
+    // playing: the next F4 pauses there, and F5 goes back into the recording.
+    bool atEnd() const { return m_atEnd; }
     double speed() const { return m_speedTenths / 10.0; }
     bool voiceEnhanced() const { return m_voiceEnhanced; }
 
@@ -77,6 +84,7 @@ signals:
     // A jump while playing leaves it to the next tick; during a drag the knob is where the pointer put it.
     void progressChanged(int positionMs);
     void playingChanged(bool playing);
+    void atEndChanged(bool atEnd);
     // A file was handed to the player; fileName is the part of the path after its last separator.
     void mediaOpened(const QString &path, const QString &fileName);
     // The position moved other than by playing on: a jump, a drag, a seek.
@@ -93,6 +101,9 @@ private:
     void showSeconds(int seconds);
     void showProgress(int positionMs);
     void setPlaying(int playing);
+    void setAtEnd(bool atEnd);
+    void followLength(int positionMs);
+    void setLength(int lengthMs);
     // While paused, the next resume starts at positionMs.
     void moveResumePoint(int positionMs);
     void setSpeedTenths(int tenths);
@@ -108,6 +119,10 @@ private:
     int m_shownSeconds = -1;
     // The progress last reported; unknown again once a drag or a new length makes the knob stand elsewhere.
     int m_shownProgress = -1;
+    int m_lengthMs = 0;
+    // The length decoded to the end of the recording, once playback got there.
+    int m_endMs = 0;
+    bool m_atEnd = false;
     // Whether the knob was dragged since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;
     int m_speedTenths = 10;

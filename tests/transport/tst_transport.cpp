@@ -40,6 +40,8 @@ private slots:
     void openingWhilePausedPlaysTheNewFile();
     void refusedFileShowsZeroAndKeepsKnobAtStart();
     void timerTickFollowsThePlayer();
+    void lengthFollowsWhatThePlayerLearns_data();
+    void lengthFollowsWhatThePlayerLearns();
 
     void commandsBeforeAnyFileDoNothing();
     void pauseAndResume();
@@ -350,6 +352,45 @@ void TestTransport::timerTickFollowsThePlayer()
     m_transport->onPositionTimer();
     QCOMPARE(label(), u"2:00"_s);
     QCOMPARE(knobLeft(), 572);
+}
+
+void TestTransport::lengthFollowsWhatThePlayerLearns_data()
+{
+    QTest::addColumn<int>("lengthMs"); // what the player says at the tick; -1: what it said at open
+    QTest::addColumn<int>("positionMs");
+    QTest::addColumn<bool>("atEnd");
+    QTest::addColumn<QString>("shown"); // 总长 afterwards; empty: the length is not shown again
+    QTest::newRow("a better length from the player") << 109500 << 50000 << false << u"1:49"_s;
+    QTest::newRow("played past the estimate") << -1 << 101500 << false << u"1:41"_s;
+    QTest::newRow("the end comes before the estimate") << -1 << 93000 << true << u"1:33"_s;
+    QTest::newRow("a little past a whole-second length at the end") << -1 << 100040 << true << QString();
+    QTest::newRow("the end within a second of the estimate") << -1 << 99400 << true << QString();
+}
+
+void TestTransport::lengthFollowsWhatThePlayerLearns()
+{
+    QFETCH(int, lengthMs);
+    QFETCH(int, positionMs);
+    QFETCH(bool, atEnd);
+    QFETCH(QString, shown);
+    openRecording(u"/tmp/phone.amr"_s, 100);
+    QCOMPARE(m_length, u"1:40"_s);
+    QSignalSpy lengths(m_transport.get(), &transport::Transport::lengthShown);
+    if (lengthMs >= 0)
+        m_player->lengthMs = lengthMs;
+    m_player->positionMs = positionMs;
+    m_player->atEnd = atEnd;
+    m_transport->onPositionTimer();
+    QCOMPARE(lengths.size(), shown.isEmpty() ? 0 : 1);
+    if (!shown.isEmpty())
+        QCOMPARE(m_length, shown);
+    QVERIFY(m_transport->lengthMs() >= positionMs || atEnd);
+    QCOMPARE(m_state->lengthSeconds, m_transport->lengthMs() / 1000);
+    QVERIFY(transport::parseTimeText(label()).value() <= m_state->lengthSeconds * 1000);
+    // End and a drag to the far right reach the length now known.
+    m_transport->seekToEnd();
+    QCOMPARE(m_player->lastPlayed(), m_state->lengthSeconds * 1000);
+    QCOMPARE(transport::secondsForKnobLeft(transport::KnobRightLimit, m_state->lengthSeconds), m_state->lengthSeconds);
 }
 
 void TestTransport::commandsBeforeAnyFileDoNothing()

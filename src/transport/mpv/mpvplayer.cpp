@@ -58,6 +58,8 @@ constexpr MpvPlayer::Setting playerSettings[] = {
 };
 
 constexpr std::uint64_t pauseObservation = 1;
+constexpr std::uint64_t endObservation = 2;
+constexpr std::uint64_t lengthObservation = 3;
 
 // Slowed or sped-up speech keeps its pitch. libmpv 0.35 would insert scaletempo2 by itself, but with a search
 // interval and window tuned for music; these sound clearer for a voice (and are newer mpv's defaults). The
@@ -132,6 +134,21 @@ mpv_handle *createCore(const QByteArray &audioOutput)
         const int rc = api->observe_property(core, pauseObservation, "pause", MPV_FORMAT_FLAG);
         if (rc < 0)
             qCDebug(lcMpv) << "observe pause" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (ok) {
+        // Whether playback stands at the end of the file, for those who report what plays.
+        const int rc = api->observe_property(core, endObservation, "eof-reached", MPV_FORMAT_FLAG);
+        if (rc < 0)
+            qCDebug(lcMpv) << "observe eof-reached" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (ok) {
+        // The first length of some formats (AMR, VBR MP3 without a header that counts its frames) is an
+        // estimate; libmpv reports a better one as its demuxer reads on.
+        const int rc = api->observe_property(core, lengthObservation, "duration", MPV_FORMAT_DOUBLE);
+        if (rc < 0)
+            qCDebug(lcMpv) << "observe duration" << api->error_string(rc);
         ok = rc >= 0;
     }
     if (!ok) {
@@ -224,6 +241,7 @@ void MpvPlayer::destroyCore()
     m_heldHere = false;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
+    m_atEnd = false;
     m_replies.clear();
     m_flagReplies.clear();
 }
@@ -296,6 +314,11 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             ++m_pauseNotices;
             m_pausedNoticed = *static_cast<const int *>(property->data) != 0;
         }
+        if (event.reply_userdata == endObservation)
+            m_atEnd = property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data) != 0;
+        // Unavailable between files: the length read at open() stands until the new file reports its own.
+        if (event.reply_userdata == lengthObservation && property->format == MPV_FORMAT_DOUBLE && fileOpen())
+            m_lengthMs = toMilliseconds(*static_cast<const double *>(property->data));
         break;
     }
     case MPV_EVENT_SHUTDOWN:
@@ -359,6 +382,7 @@ bool MpvPlayer::open(const QString &path)
         return false;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
+    m_atEnd = false;
     m_heldHere = false;
     drainEvents();
     m_file = FileState::None;
@@ -647,6 +671,16 @@ QStringList MpvPlayer::filtersInUse()
     }
     m_api->free_node_contents(&list);
     return filters;
+}
+
+int MpvPlayer::getLengthMs()
+{
+    return fileOpen() ? m_lengthMs : -1;
+}
+
+bool MpvPlayer::isAtEnd()
+{
+    return fileOpen() && m_atEnd;
 }
 
 int MpvPlayer::getLengthSeconds()

@@ -60,6 +60,8 @@ public:
     void pause() override;
     int getPositionMs() override;
     int getLengthSeconds() override;
+    int getLengthMs() override;
+    bool isAtEnd() override;
     void setSpeed(double speed) override;
     void setVoiceEnhanced(bool on) override;
 
@@ -100,6 +102,7 @@ private:
     std::uint64_t m_restarts = 0;
     std::uint64_t m_pauseNotices = 0;
     bool m_pausedNoticed = false;
+    bool m_atEnd = false;
     // Paused by open() or pause(), not by libmpv at the end of the file, and not moved since.
     bool m_heldHere = false;
     std::uint64_t m_lastRequestId = 0;
