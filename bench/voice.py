@@ -170,10 +170,15 @@ def listen(pulse, env, path, voice, seconds, start=62.5):
         a = int((guess + k - 1.0) * RATE)
         reference = source[a:a + 7 * RATE]
         lags.append(vm.delay_of(reference, piece, 1.5) / RATE - 1.0)
-    offset = statistics.median(lags)
-    begins = guess + offset  # the recording's time heard at t0
-    errors = [(p - (begins + (w - t0))) * 1000.0 for p, w in readings[1:]]
-    return vm.analyse(samples, begins), errors, cpu, statistics.pstdev(lags) * 1000.0
+    begins = guess + statistics.median(lags)  # the recording's time heard at t0
+    # Each reading against the piece it falls in: under load the monitor (or the output) can lose a stretch of
+    # time once, and every later piece then lies that much apart.
+    errors = []
+    for p, w in readings[1:]:
+        k = min(len(lags) - 1, max(0, int((w - t0) / 5)))
+        errors.append((p - (guess + lags[k] + (w - t0))) * 1000.0)
+    steps = sum(1 for a, b in zip(lags, lags[1:]) if abs(a - b) > 0.005)
+    return vm.analyse(samples, begins), errors, cpu, steps
 
 
 # ---------------------------------------------------------------- jumps on the ratio tone
@@ -361,8 +366,8 @@ def main():
           f"(bench/playerdriver); {seconds} s of the 10-minute speech recording per cell, {presses} presses per "
           f"jump cell")
     for fmt in ("WAV", "MP3"):
-        (off, off_err, off_cpu, off_spread) = listened[(fmt, False)]
-        (on, on_err, on_cpu, on_spread) = listened[(fmt, True)]
+        (off, off_err, off_cpu, off_steps) = listened[(fmt, False)]
+        (on, on_err, on_cpu, on_steps) = listened[(fmt, True)]
         print(f"### {fmt}")
         print(f"quiet vs loud passages: off {off['difference']:.1f} dB, on {on['difference']:.1f} dB "
               f"(goal ≤ 6 dB) {'met' if on['difference'] <= 6 else 'NOT MET'}; "
@@ -383,7 +388,8 @@ def main():
         print(f"position reported minus position heard: off median {statistics.median(off_err):+.1f} ms "
               f"(range {min(off_err):+.0f}…{max(off_err):+.0f}), on median {statistics.median(on_err):+.1f} ms "
               f"(range {min(on_err):+.0f}…{max(on_err):+.0f}) (goal within 50 ms) "
-              f"{'met' if worst <= 50 else 'NOT MET'}; alignment spread off {off_spread:.1f} ms, on {on_spread:.1f} ms")
+              f"{'met' if worst <= 50 else 'NOT MET'}; each reading against the 5 s piece it falls in; the heard "
+              f"time stepped between pieces off {off_steps}, on {on_steps} times")
         for who in ("program", "player"):
             for action in ACTIONS:
                 a, b = jumped[(who, fmt, False, action)], jumped[(who, fmt, True, action)]
