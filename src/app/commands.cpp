@@ -2,6 +2,8 @@
 
 #include "app/dialogkeys.h"
 #include "app/mainwindow.h"
+#include "app/narration.h"
+#include "common/announcer.h"
 #include "common/images.h"
 #include "editor/editcommands.h"
 #include "editor/formatting.h"
@@ -117,7 +119,15 @@ const Command Commands[] = {
 
     // Keys without a menu item or a button. F7 is its own action, so that the menu item shows no key.
     {"insertPositionByKey", u"插入当前时间秒数", Qt::Key_F7, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.editor().pasteText(w.transport().positionInsertion()); }},
+        [](MainWindow &w) {
+            // Without a recording there is no time to put in; the brackets alone would only litter the text.
+            if (w.transport().state().mediaLoaded != 1) {
+                w.announcer().announce(Narration::noMediaPhrase());
+                return;
+            }
+            w.editor().pasteText(w.transport().positionInsertion());
+            w.announcer().announce(Narration::insertedPhrase(w.transport().shownPosition()));
+        }},
     {"openGoToTimeWindow", u"跳转到时间", Qt::CTRL | Qt::Key_G, nullptr, nullptr, Check::None,
         [](MainWindow &w) { transport::goToTimeFromWindow(w.transport(), &w); }},
     {"focusFontBox", u"字体", Qt::CTRL | Qt::Key_D, nullptr, nullptr, Check::None,

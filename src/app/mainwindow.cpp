@@ -2,8 +2,10 @@
 
 #include "app/cellcaption.h"
 #include "app/commands.h"
+#include "app/narration.h"
 #include "app/skin.h"
 #include "app/statuspart.h"
+#include "common/announcer.h"
 #include "common/dialogs.h"
 #include "common/images.h"
 #include "common/look.h"
@@ -77,6 +79,9 @@ MainWindow::MainWindow(ProcessState &state, const Services &services, QWidget *p
     buildControls();
     m_document = new editor::TranscriptDocument(m_state.document, *m_editor, *m_services.dialogs, this);
     m_messagePart->setText(m_document->message());
+    if (!m_services.announcer)
+        m_services.announcer = new common::AccessibleAnnouncer(m_statusBar);
+    new Narration(*m_transport, *m_document, *m_services.announcer, this);
 
     m_commands->fillMenuBar(menuBar());
     m_commands->installKeys();

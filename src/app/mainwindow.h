@@ -8,6 +8,9 @@
 
 class QLabel;
 
+namespace common {
+class Announcer;
+}
 namespace editor {
 class Formatting;
 class TranscriptDocument;
@@ -49,6 +52,7 @@ public:
     editor::TranscriptDocument &document() const { return *m_document; }
     editor::Formatting &formatting() const { return *m_formatting; }
     transport::Transport &transport() const { return *m_transport; }
+    common::Announcer &announcer() const { return *m_services.announcer; }
 
 public slots:
     void onMainToolbarClick(int index);

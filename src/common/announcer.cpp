@@ -1,0 +1,135 @@
+#include "announcer.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+
+namespace common {
+
+namespace {
+
+// An empty widget that is "shown" for each phrase. The AT-SPI bridge of Qt before 6.8 has no announcement
+// signal and sends name changes without the new text, which screen readers drop; a notification that appears
+// is what they do speak, by its name, even while the focus stays in the editor.
+class Notice : public QWidget
+{
+public:
+    Notice(const AccessibleAnnouncer &owner, QWidget *parent)
+        : QWidget(parent)
+        , m_owner(owner)
+    {
+        setObjectName(QStringLiteral("announcement"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
+
+    QString text() const { return m_owner.lastText(); }
+
+private:
+    const AccessibleAnnouncer &m_owner;
+};
+
+class NoticeAccessible : public QAccessibleWidget
+{
+public:
+    explicit NoticeAccessible(Notice *notice)
+        : QAccessibleWidget(notice, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        // The phrase is read when the screen reader asks, so no name-change event is needed.
+        if (t == QAccessible::Name)
+            return static_cast<Notice *>(widget())->text();
+        return QString();
+    }
+};
+
+QAccessibleInterface *noticeFactory(const QString &, QObject *object)
+{
+    if (object && object->objectName() == QLatin1String("announcement")) {
+        if (auto *notice = dynamic_cast<Notice *>(object))
+            return new NoticeAccessible(notice);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AccessibleAnnouncer::AccessibleAnnouncer(QWidget *host)
+    : QObject(host)
+    , m_host(host)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&noticeFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    m_notice = new Notice(*this, host);
+#endif
+    m_window = host->window();
+    m_refocusTimer = new QTimer(this);
+    m_refocusTimer->setSingleShot(true);
+    m_refocusTimer->setInterval(RefocusDelayMs);
+    connect(m_refocusTimer, &QTimer::timeout, this, &AccessibleAnnouncer::refocus);
+    m_window->installEventFilter(this);
+}
+
+bool AccessibleAnnouncer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowActivate && QAccessible::isActive())
+        m_refocusTimer->start();
+    return QObject::eventFilter(watched, event);
+}
+
+void AccessibleAnnouncer::refocus()
+{
+    if (!m_window || !m_window->isActiveWindow() || !QAccessible::isActive())
+        return;
+    QAccessible::State active;
+    active.active = true;
+    QAccessibleStateChangeEvent activated(m_window, active);
+    QAccessible::updateAccessibility(&activated);
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == m_window) {
+        QAccessibleEvent focused(focus, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+void AccessibleAnnouncer::announce(const QString &text)
+{
+    if (text.isEmpty() || !m_host || !QAccessible::isActive())
+        return;
+    const bool waiting = !m_pending.isEmpty();
+    m_pending = text;
+    if (!waiting)
+        QMetaObject::invokeMethod(this, &AccessibleAnnouncer::speak, Qt::QueuedConnection);
+}
+
+void AccessibleAnnouncer::speak()
+{
+    m_text = std::exchange(m_pending, QString());
+    if (m_text.isEmpty() || !m_host)
+        return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(m_host, m_text);
+    event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+    QAccessible::updateAccessibility(&event);
+#else
+    // Each phrase must appear anew; an already shown notice would not be spoken again.
+    m_notice->hide();
+    m_notice->show();
+#endif
+}
+
+} // namespace common
