@@ -86,15 +86,21 @@ AccessibleAnnouncer::AccessibleAnnouncer(QWidget *host)
 
 bool AccessibleAnnouncer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::WindowActivate && QAccessible::isActive())
+    if (watched == m_window && event->type() == QEvent::WindowActivate && QAccessible::isActive()) {
+        // A phrase said just before may have been lost in the switch of windows: it is said again after.
+        if (m_pending.isEmpty() && m_spoken.isValid() && m_spoken.elapsed() < RefocusDelayMs)
+            m_pending = m_text;
         m_refocusTimer->start();
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void AccessibleAnnouncer::refocus()
 {
-    if (!m_window || !m_window->isActiveWindow() || !QAccessible::isActive())
+    if (!m_window || !m_window->isActiveWindow() || !QAccessible::isActive()) {
+        speak();
         return;
+    }
     QAccessible::State active;
     active.active = true;
     QAccessibleStateChangeEvent activated(m_window, active);
@@ -104,6 +110,7 @@ void AccessibleAnnouncer::refocus()
         QAccessibleEvent focused(focus, QAccessible::Focus);
         QAccessible::updateAccessibility(&focused);
     }
+    speak();
 }
 
 void AccessibleAnnouncer::announce(const QString &text)
@@ -118,9 +125,14 @@ void AccessibleAnnouncer::announce(const QString &text)
 
 void AccessibleAnnouncer::speak()
 {
+    // A phrase of the key that closed a dialog waits for the window to be reported back: said amid the
+    // dialog's teardown, a busy screen reader may drop it with the rest of that flood of events.
+    if (m_refocusTimer->isActive())
+        return;
     m_text = std::exchange(m_pending, QString());
     if (m_text.isEmpty() || !m_host)
         return;
+    m_spoken.start();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(m_host, m_text);
     event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,6 +56,8 @@ private:
     QWidget *m_notice = nullptr;
     QString m_text;
     QString m_pending;
+    // Since the last phrase went out.
+    QElapsedTimer m_spoken;
 };
 
 } // namespace common

@@ -17,8 +17,8 @@ import wave
 
 BOUND = 30.0  # seconds any single expectation may take on a loaded machine
 
-# Orca opens its debug file block-buffered; the checks need each line as it is written. Orca's own start-up
-# sets the level to everything, which only slows it down: what is spoken is logged at the info level.
+# Orca opens its debug file block-buffered; the checks need each line as it is written. Logging every event
+# slows Orca down until it drops events as a flood, so only what it says and its errors are logged.
 ORCA_LAUNCHER = r'''
 import builtins, runpy, sys
 log = sys.argv[1]
@@ -27,14 +27,19 @@ def line_buffered_open(file, mode="r", buffering=-1, *args, **kwargs):
     if file == log and "w" in mode:
         buffering = 1
         from orca import debug
-        debug.debugLevel = debug.LEVEL_INFO
+        debug.debugLevel = debug.LEVEL_SEVERE
+        plain_println = debug.println
+        def println(level, text="", timestamp=False):
+            if isinstance(text, str) and ("SPEECH OUTPUT" in text or "ERROR" in text or "notification" in text):
+                level = debug.LEVEL_SEVERE
+            plain_println(level, text, timestamp)
+        debug.println = println
     return real_open(file, mode, buffering, *args, **kwargs)
 builtins.open = line_buffered_open
 sys.argv = ["/usr/bin/orca", "--replace", "--debug", "--debug-file", log]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 '''
 
-# The utterance, then maybe the voice it was said in.
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
 
 
@@ -249,36 +254,124 @@ def inner(binary):
         subprocess.run(["rm", "-rf", workdir])
 
 
+TIME = r"\d+:\d\d"
+BARE_NUMBER = re.compile(r"^\d+(\.\d+)?\.?$")
+
+
 def run(binary, workdir, speech, processes):
     media = os.path.join(workdir, "talk.wav")
     write_wav(media, 125)  # 2:05
     mark = speech.mark()
-    app = subprocess.Popen([binary], env=dict(os.environ), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    app_log = open(os.environ.get("VT_E2E_APP_LOG", os.devnull), "w")
+    app = subprocess.Popen([binary], env=dict(os.environ), stdout=app_log, stderr=app_log)
     processes.append(app)
-    speech.hears("the main window not announced", mark, r"Vornel", bound=60)
+    speech.hears("the main window not read", mark, r"Vornel", bound=60)
+    speech.hears("the editor not read", mark, r"讲话稿")
 
-    def step(keys, what, pattern, bound=BOUND):
+    def says(keys, what, pattern):
+        """Presses the keys; what Orca says next must match pattern. Returns all it said meanwhile."""
         mark = speech.mark()
         key(*keys)
-        return speech.hears(what, mark, pattern, bound)
+        speech.hears(what, mark, pattern)
+        return speech.since(mark)
 
-    # The toolbar's 打开音频, clicked where the accessibility tree says it is: under Orca a menu opened by
-    # Alt+V closes again at once when the keyboard grab of the key's release reaches the program.
+    def back_in_the_editor(mark, what):
+        """After a dialog: Orca reads the editor again and echoes the next key."""
+        speech.hears(f"the editor not read again after {what}", mark, r"讲话稿")
+        says(["x"], f"no key echo after {what}", r"^x\b")
+        key("BackSpace")
+
+    # Without a recording F7 inserts nothing and says why.
+    says(["F7"], "F7 without a recording", r"没有打开音频")
+
+    # The recording, opened with the toolbar's 打开音频, clicked where the accessibility tree has it: under Orca a
+    # menu opened with Alt+V closes again as soon as it opened.
     mark = speech.mark()
     click(button("打开音频"))
-    speech.hears("the open dialog not spoken", mark, r"选择要打开的音频文件")
-    time.sleep(1)
+    speech.hears("the open dialog not read", mark, r"选择要打开的音频文件")
+    speech.hears("the file name field not read", mark, r"text")
     mark = speech.mark()
     key("ctrl+a")
     typed(media)
     key("Return")
-    time.sleep(5)
-    print("\n".join(speech.since(mark)))
-    for keys in (["F4"], ["F4"], ["F5"], ["F6"], ["F7"], ["F9"], ["shift+Tab"], ["Right"], ["Prior"], ["End"]):
-        mark = speech.mark()
-        key(*keys)
-        time.sleep(3)
-        print(keys, speech.since(mark))
+    speech.hears("the opened recording's name and length", mark, r"talk\.wav，总长 2:05")
+    back_in_the_editor(mark, "the open-recording dialog")
+
+    said = says(["F4"], "F4 while playing", r"^暂停 " + TIME)
+    says(["F4"], "F4 while paused", r"^播放")
+    says(["F5"], "F5", r"^" + TIME)
+    says(["F6"], "F6", r"^" + TIME)
+    says(["F4"], "F4 to pause for the mark", r"^暂停 " + TIME)
+    inserted = re.search(TIME, says(["F7"], "F7", r"^插入 " + TIME)[-1]).group(0)
+    says(["F9"], "F9", r"^1\.1倍速")
+    says(["F8"], "F8", r"^正常速度")
+    says(["F8"], "F8", r"^0\.9倍速")
+    says(["ctrl+F9"], "Ctrl+F9", r"^正常速度")
+    says(["F6"], "F6 away from the mark", r"^" + TIME)
+    says(["ctrl+j"], "Ctrl+J", r"^" + inserted)
+
+    # The go-to window: a bad time keeps it open with a hint; a good one goes there.
+    says(["ctrl+g"], "the go-to window", r"跳转到")
+    mark = speech.mark()
+    typed("abc")
+    key("Return")
+    speech.hears("the go-to hint", mark, r"请按 分:秒 或 时:分:秒 输入")
+    key("ctrl+a")
+    mark = speech.mark()
+    typed("1:05")
+    key("Return")
+    speech.hears("the position Ctrl+G went to", mark, r"^1:05")
+    back_in_the_editor(mark, "the go-to window")
+
+    # Saving: the Save As dialog, then the status bar's message.
+    says(["ctrl+s"], "the Save As dialog", r"另存为")
+    speech.hears("the file name field not read", mark, r"text")
+    mark = speech.mark()
+    key("ctrl+a")
+    typed(os.path.join(workdir, "notes.rtf"))
+    key("Return")
+    speech.hears("the status bar's message", mark, r"保存成功")
+    back_in_the_editor(mark, "the Save As dialog")
+
+    # The knob: focus, keys, and quiet while the recording plays on.
+    said = says(["shift+Tab"], "the knob taking the focus", r"播放进度")
+    if not any(re.search(r"当前 " + TIME, line) for line in said):
+        speech.hears("the knob's position on focus", len(speech.lines()) - len(said), r"当前 " + TIME)
+    for keys in (["Right"], ["Prior"], ["End"], ["Home"]):
+        said = says(keys, f"{keys[0]} on the knob", r"^" + TIME)
+        numbers = [line for line in said if BARE_NUMBER.match(line)]
+        if numbers:
+            fail(f"{keys[0]} on the knob said a bare number: {said!r}")
+    says(["F4"], "F4 on the knob", r"^播放")
+    mark = speech.mark()
+    time.sleep(3)  # what the knob would say while playing on: nothing
+    if speech.since(mark):
+        fail(f"the knob spoke while the recording played: {speech.since(mark)!r}")
+
+    key("Tab")
+    speech.hears("the editor after Tab", mark, r"讲话稿")
+
+    # A message box: a new transcript over a modified one asks whether to save; Esc cancels.
+    says(["ctrl+n"], "the save question", r"文件已经被修改，是否保存")
+    mark = speech.mark()
+    key("Escape")
+    back_in_the_editor(mark, "the save question")
+    # The open-transcript dialog, past the same question answered 否.
+    says(["ctrl+o"], "the save question before opening", r"文件已经被修改，是否保存")
+    says(["n"], "the open-transcript dialog", r"请输入欲打开文档的文件名")
+    mark = speech.mark()
+    key("Escape")
+    back_in_the_editor(mark, "the open-transcript dialog")
+    says(["ctrl+shift+d"], "the date-time window", r"日期和时间")
+    mark = speech.mark()
+    key("Escape")
+    back_in_the_editor(mark, "the date-time window")
+    mark = speech.mark()
+    click(button("帮助"))
+    speech.hears("the help window", mark, r"帮助")
+    mark = speech.mark()
+    key("Escape")
+    back_in_the_editor(mark, "the help window")
 
     app.send_signal(signal.SIGTERM)
     try:
