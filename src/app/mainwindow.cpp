@@ -35,6 +35,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace app {
 
@@ -374,16 +375,15 @@ void MainWindow::onFileDropped(const QString &path)
 
 void MainWindow::toggleAlwaysOnTop()
 {
-    const QRect place = geometry();
-    const bool wasVisible = isVisible();
-    QWidget *focus = focusWidget();
-    setWindowFlag(Qt::WindowStaysOnTopHint, !windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    // Changing the flag takes the window down; put it back where it was.
-    if (wasVisible && !isVisible()) {
-        setGeometry(place);
-        show();
-        if (focus)
-            focus->setFocus(Qt::OtherFocusReason);
+    const Qt::WindowFlags flags = windowFlags() ^ Qt::WindowStaysOnTopHint;
+    // Changed on the window as it stands. setWindowFlags would take the window down and build a new one, which
+    // Qt then never counts as active again: the caret stops, and after the next menu or dialog the keyboard
+    // is left on the menu bar.
+    if (QWindow *handle = windowHandle()) {
+        overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
     }
 }
 

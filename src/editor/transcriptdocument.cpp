@@ -91,9 +91,13 @@ void TranscriptDocument::setModified(int modified)
         emit modifiedChanged(modified == 1);
 }
 
-QString TranscriptDocument::saveFailedText(const QString &path)
+QString TranscriptDocument::saveFailedText(const QString &path, const QString &reason)
 {
-    return QStringLiteral("保存") + path + QStringLiteral("失败！\r\n可能该文件已被打开。");
+    QString text = QStringLiteral("保存") + path + QStringLiteral("失败！\r\n可能该文件已被打开。");
+    // What the system said, so that the typist knows whether to free space or choose another folder.
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n原因：") + reason;
+    return text;
 }
 
 SaveAnswer TranscriptDocument::askToSave()
@@ -182,8 +186,10 @@ SaveOutcome TranscriptDocument::saveTranscriptAs()
 SaveOutcome TranscriptDocument::writeTranscript(const QString &path)
 {
     const QByteArray bytes = editorText(m_textFormat);
-    if (!saveFileSafely(path, bytes)) {
-        m_dialogs.message(saveFailedText(path), QStringLiteral("错误"), common::Buttons::Ok, common::Icon::Error);
+    const SaveResult saved = saveFileSafely(path, bytes);
+    if (!saved.ok()) {
+        m_dialogs.message(
+            saveFailedText(path, saved.reason()), QStringLiteral("错误"), common::Buttons::Ok, common::Icon::Error);
         return SaveOutcome::Failed;
     }
     m_state.documentPath = path;

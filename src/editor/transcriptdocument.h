@@ -35,7 +35,7 @@ public:
     static QString savedMessage() { return QStringLiteral("保存成功!"); }
     static QString saveQuestion() { return QStringLiteral("文件已经被修改，是否保存？"); }
     static QString startMessage() { return QStringLiteral("请拖放文件到标题栏"); }
-    static QString saveFailedText(const QString &path);
+    static QString saveFailedText(const QString &path, const QString &reason = {});
 
     const DocumentState &state() const { return m_state; }
     // The status bar's message part; it starts with the hint to drop files.

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using editor::CharFormat;
@@ -358,19 +359,31 @@ void TestFormatting::dateTimeWindowCancelInsertsNothing()
 
 void TestFormatting::alwaysOnTopFlipsAndRestores()
 {
+    // The same native window keeps its place, stays active and keeps the caret and selection where they were:
+    // a window built anew was never counted as active again, and the next keys went astray.
+    QTest::keyClicks(m_edit, u"before"_s);
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+    QTRY_COMPARE(QApplication::activeWindow(), m_window);
     const QRect place = m_window->geometry();
+    const WId native = m_window->winId();
     QWidget *button = testing::control<QToolBar>(m_window, u"工具条2"_s)->widgetForAction(format(8));
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(format(8)->isChecked());
-    QVERIFY(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
-    QTRY_VERIFY(m_window->isVisible());
-    QCOMPARE(m_window->geometry(), place);
-
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(!format(8)->isChecked());
-    QVERIFY(!(m_window->windowFlags() & Qt::WindowStaysOnTopHint));
-    QTRY_VERIFY(m_window->isVisible());
-    QCOMPARE(m_window->geometry(), place);
+    for (const bool onTop : {true, false}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(format(8)->isChecked(), onTop);
+        QCOMPARE(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        QCOMPARE(m_window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->winId(), native);
+        QCOMPARE(m_window->geometry(), place);
+        QCOMPARE(QApplication::activeWindow(), m_window);
+        QVERIFY(m_edit->hasFocus());
+        QCOMPARE(m_edit->textCursor().selectedText(), u"fo"_s);
+    }
+    QTest::keyClicks(m_edit, u"X"_s);
+    QCOMPARE(m_edit->toPlainText(), u"beXre"_s);
 }
 
 QTEST_MAIN(TestFormatting)

@@ -337,7 +337,7 @@ void TestRtf::readText_data()
     QTest::newRow("same byte under a charset 0 font is Latin") << fonts + "\\f1 caf\\'e9}" << u"café"_s;
     QTest::newRow("Big5, Shift-JIS, Korean, Cyrillic by charset")
         << fonts + "\\f2\\'c1\\'63\\f3\\'93\\'fa\\f4\\'c7\\'d1\\f6\\'c4\\'e0}" << u"繁日한Да"_s;
-    QTest::newRow("font without a charset is charset 0") << fonts + "\\f5\\'c4\\'e3}" << u"Äã"_s;
+    QTest::newRow("font without a charset is in the document's code page") << fonts + "\\f5\\'c4\\'e3}" << u"你"_s;
     QTest::newRow("no font at all uses the ansi code page")
         << QByteArray("{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3}") << u"你"_s;
     QTest::newRow("trail byte as a raw character") << fonts + "\\f0\\'88@}" << u"園"_s;
@@ -370,7 +370,7 @@ void TestRtf::readText_data()
         << QByteArray("{\\rtf1 a\\pard b\\plain c}") << u"abc"_s;
     QTest::newRow("ignorable and non-text destinations are skipped")
         << QByteArray("{\\rtf1{\\*\\generator gen;}{\\info{\\title t}}{\\stylesheet{\\s0 Normal;}}"
-                      "{\\*\\unknownthing x}{\\header h\\par}{\\footer f}{\\footnote n}"
+                      "{\\*\\unknownthing x}{\\header h\\par}{\\footer f}"
                       "{\\pict\\pngblip 89504e{7d}}{\\object{\\*\\objdata 0102}}a}")
         << u"a"_s;
     QTest::newRow("unknown word without \\* keeps its text") << QByteArray("{\\rtf1{\\madeup b}}") << u"b"_s;
@@ -385,6 +385,24 @@ void TestRtf::readText_data()
         << u"A\tB\tC\nD\t\tF\nafter"_s;
     QTest::newRow("font name in the font table is not text")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial{\\*\\falt Helvetica};}}x}") << u"x"_s;
+    QTest::newRow("a note with a mark of its own takes no number") << QByteArray(
+        "{\\rtf1 A{\\super\\chftn}{\\footnote{\\super\\chftn} one.}\\par B{\\super *}{\\footnote{\\super *} star.}"
+        "\\par C{\\super\\chftn}{\\footnote{\\super\\chftn} two.}\\par}")
+                                                                   << u"A1\n[1 one.]\nB*\n[* star.]\nC2\n[2 two.]"_s;
+    QTest::newRow("note numbering by letters and from a start")
+        << QByteArray("{\\rtf1\\ftnnalc\\ftnstart3\\aftnnauc a{\\super\\chftn}{\\footnote{\\super\\chftn} f}"
+                      " b{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn} e}.\\par}")
+        << u"ac bA.\n[c f]\n[A e]"_s;
+    QTest::newRow("a reference mark without its note is still shown")
+        << QByteArray("{\\rtf1 a{\\super\\chftn} b\\par}") << u"a1 b"_s;
+    QTest::newRow("a note in a table cell waits for the end of the row")
+        << QByteArray("{\\rtf1\\intbl A\\cell{\\footnote n}B\\cell\\row after}") << u"A\tB\n[n]\nafter"_s;
+    QTest::newRow("raw Big5 trail 5C right before a control word")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg950 \xb3\\\\par x}") << u"許\nx"_s;
+    QTest::newRow("raw GBK under the ansi code page, trails 5C, 7B, 7D")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg936 \x81\\\x81{\x81}}") << u"乗亄亇"_s;
+    QTest::newRow("raw lead byte with a trail that makes no character leaves the syntax alone")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg949 \xb0\\par x}") << u"\uFFFD\nx"_s;
     QTest::newRow("old font table without groups")
         << QByteArray("{\\rtf1{\\fonttbl\\f0\\fswiss Helvetica;\\f1\\fnil\\fcharset134 Song;}\\f1\\'c4\\'e3}")
         << u"你"_s;
@@ -480,6 +498,31 @@ void TestRtf::fixtures_data()
                                             u"Noto Sans CJK SC 16 bold #c9211e"_s, u"【"_s, u"宋体 12"_s, u"黑体"_s,
                                             u"黑体 12"_s, u"2y"_s, u"Liberation Serif 12 offset70"_s, u"y"_s,
                                             u"Liberation Serif 12 offset-480"_s, u"中文"_s, u"微软雅黑 12"_s};
+    // Constructs of other writers' documents, each in a file of its own.
+    QTest::newRow("text boxes of drawing objects, before their paragraph or after it")
+        << QByteArray("textbox.rtf") << u"地址：北京\nTel 010\nBefore the box, after it.\nBox text\nLast."_s
+        << QStringList{u"地址"_s, u"宋体 12"_s, u"Box"_s, u"宋体 12"_s};
+    QTest::newRow("shapes with text, their pictures for older readers left out")
+        << QByteArray("shape.rtf") << u"会议纪要\nBody begins here.\nLabel\nEnd."_s
+        << QStringList{u"会议"_s, u"宋体 12 bold"_s, u"Body"_s, u"宋体 12"_s};
+    QTest::newRow("a group of shapes") << QByteArray("shapegroup.rtf") << u"Form:\n姓名\n日期\nEnd."_s << QStringList{};
+    QTest::newRow("footnotes and an endnote after their paragraphs")
+        << QByteArray("footnote.rtf")
+        << u"First1 and more.\n[1 Note one.]\nSecond with an endnotei.\n[i The endnote.]\nThird2.\n"
+           u"[2 Note two\nsecond paragraph.]"_s
+        << QStringList{u"1 and"_s, u"宋体 12 super"_s, u"[1 Note"_s, u"宋体 12"_s, u"1 Note"_s, u"宋体 12 super"_s};
+    QTest::newRow("DOS code page 437") << QByteArray("pc.rtf") << u"Tolerance ± 5%, ≥ 1 and ≤ 9; café"_s
+                                       << QStringList{};
+    QTest::newRow("DOS code page 850") << QByteArray("pca.rtf") << u"Straße, ± 3, ¾, ø"_s << QStringList{};
+    QTest::newRow("nested table without its flat copy")
+        << QByteArray("nestedtable.rtf") << u"A1\tN1\tN2\tB1\nAfter table."_s << QStringList{};
+    QTest::newRow("control words after the end") << QByteArray("trailing.rtf") << u"Text."_s << QStringList{};
+    QTest::newRow("raw GBK with trail bytes 5C, 7B, 7D")
+        << QByteArray("gbk-raw.rtf") << u"憑證、聖經、祈禱、倉庫、脈搏\n淺談納"_s
+        << QStringList{u"淺談"_s, u"宋体 12"_s, u"納"_s, u"宋体 12 bold"_s};
+    QTest::newRow("raw Big5 with trail bytes 5C, 7B, 7D")
+        << QByteArray("big5-raw.rtf") << u"許先生的功課，蓋章。\n現在開會認真"_s
+        << QStringList{u"許"_s, u"細明體 12"_s, u"認真"_s, u"細明體 12 bold"_s};
 }
 
 void TestRtf::fixtures()
@@ -508,6 +551,13 @@ void TestRtf::damaged_data()
     QTest::newRow("extra closing brace loses nothing: the text after it is read")
         << good + "a}}b}" << u"你 ok\nab"_s << false;
     QTest::newRow("blanks after the end are fine") << good + "a}\r\n\r\n" << u"你 ok\na"_s << false;
+    QTest::newRow("control words after the end are not damage") << good + "a}\\pard\\par\r\n" << u"你 ok\na"_s << false;
+    QTest::newRow("text after the end is") << good + "a}b" << u"你 ok\nab"_s << true;
+    QTest::newRow("a group opened after the end and never closed") << good + "a}{\\b c" << u"你 ok\nac"_s << true;
+    QTest::newRow("a paragraph end after a stray brace, text after it")
+        << good + "a}\\par b}" << u"你 ok\na\nb"_s << false;
+    QTest::newRow("cut short inside a note keeps the note")
+        << good + "a{\\footnote note" << u"你 ok\na\n[note]"_s << true;
     QTest::newRow("deep nesting") << "{\\rtf1 a" + QByteArray(100000, '{') + "b" + QByteArray(100000, '}') + "}"
                                   << u"ab"_s << false;
     QTest::newRow("deep nesting never closed") << "{\\rtf1 a" + QByteArray(100000, '{') << u"a"_s << true;
@@ -563,7 +613,8 @@ void TestRtf::readingInPartsMakesTheSameDocument_data()
 {
     QTest::addColumn<QByteArray>("rtf");
 
-    for (const char *name : {"word2016.rtf", "wordpad.rtf", "wps.rtf", "libreoffice74.rtf"})
+    for (const char *name : {"word2016.rtf", "wordpad.rtf", "wps.rtf", "libreoffice74.rtf", "textbox.rtf", "shape.rtf",
+             "footnote.rtf", "trailing.rtf", "big5-raw.rtf"})
         QTest::newRow(name) << fixture(name);
     const QByteArray head = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 S;}{\\f1 Arial;}}\\f0 ";
     QTest::newRow("a double-byte character split by a part") << head + "\\'c4\\'e3\\'ba\\'c3 \xc4\xe3\\par}";
@@ -573,6 +624,8 @@ void TestRtf::readingInPartsMakesTheSameDocument_data()
     QTest::newRow("formats changing between parts") << head + "a{\\b b{\\i\\f1 c}\\ul d}\\plain e\\par}";
     QTest::newRow("cut short") << head + "first\\par {\\b sec\\'c4";
     QTest::newRow("a stray brace") << head + "a}}b}";
+    QTest::newRow("paragraph ends after the end") << head + "a}\\par\\par b}\\par";
+    QTest::newRow("cut short inside a note") << head + "a{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn} n\\par m";
     // A run's format is made when the run ends, from the font table as it is then.
     QTest::newRow("a font table changed after the text") << QByteArray("{\\rtf{\\fonttbl\\f0c}2\\fonttbl\\f");
 }

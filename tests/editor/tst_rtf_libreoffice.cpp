@@ -3,10 +3,14 @@
 #include "editor/textcodec.h"
 #include "support/testhelpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -15,9 +19,9 @@ using namespace Qt::StringLiterals;
 using testing::describe;
 using testing::formatOf;
 
-// What we write must come back from another program's reader as we meant it; LibreOffice runs here. Its
-// plain-text export checks the text, its own RTF export (read back by our reader) the formatting of
-// Chinese and Latin runs.
+// What we write must come back from another program's reader as we meant it, and what others write we must read
+// as it does; LibreOffice runs here. Its plain-text export checks the text, its own RTF export (read back by our
+// reader) the formatting of Chinese and Latin runs.
 class TestRtfLibreOffice : public QObject
 {
     Q_OBJECT
@@ -26,9 +30,13 @@ private slots:
     void initTestCase();
     void textSurvivesLibreOffice();
     void formattingSurvivesLibreOffice();
+    void othersDocumentsReadAsLibreOfficeReadsThem_data();
+    void othersDocumentsReadAsLibreOfficeReadsThem();
 
 private:
     QByteArray convert(const QString &filter, const QString &extension);
+    // The fixtures of constructs other writers use, as LibreOffice's text export reads them, by file name.
+    QHash<QString, QString> m_theirs;
 
     QString m_soffice;
     QTemporaryDir m_dir;
@@ -134,6 +142,70 @@ void TestRtfLibreOffice::formattingSurvivesLibreOffice()
         blank.setPosition(name.selectionEnd() + i);
         QCOMPARE(describe(blank.charFormat()), u"宋体 10.5 underline"_s);
     }
+}
+
+void TestRtfLibreOffice::othersDocumentsReadAsLibreOfficeReadsThem_data()
+{
+    QTest::addColumn<QString>("file");
+    // Paragraphs LibreOffice's text export leaves out (text boxes, shapes, notes) and we keep.
+    QTest::addColumn<QStringList>("onlyOurs");
+
+    QTest::newRow("text boxes") << u"textbox.rtf"_s << QStringList{u"地址：北京"_s, u"Tel 010"_s, u"Box text"_s};
+    QTest::newRow("shapes") << u"shape.rtf"_s << QStringList{u"会议纪要"_s, u"Label"_s};
+    QTest::newRow("a group of shapes") << u"shapegroup.rtf"_s << QStringList{u"姓名"_s, u"日期"_s};
+    QTest::newRow("notes and their marks")
+        << u"footnote.rtf"_s
+        << QStringList{u"[1 Note one.]"_s, u"[i The endnote.]"_s, u"[2 Note two"_s, u"second paragraph.]"_s};
+    QTest::newRow("code page 437") << u"pc.rtf"_s << QStringList{};
+    QTest::newRow("code page 850") << u"pca.rtf"_s << QStringList{};
+    QTest::newRow("a nested table") << u"nestedtable.rtf"_s << QStringList{};
+    QTest::newRow("control words after the end") << u"trailing.rtf"_s << QStringList{};
+}
+
+// LibreOffice reads raw double-byte text with 5C, 7B or 7D trails wrongly, so those fixtures are not compared.
+void TestRtfLibreOffice::othersDocumentsReadAsLibreOfficeReadsThem()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, onlyOurs);
+    if (m_theirs.isEmpty()) {
+        const QString outDir = m_dir.filePath(u"theirs"_s);
+        const QString fixtures = qEnvironmentVariable("FIXTURES");
+        QStringList arguments{u"-env:UserInstallation=file://"_s + m_dir.filePath(u"profile"_s), u"--headless"_s,
+            u"--convert-to"_s, u"txt:Text (encoded):UTF8"_s, u"--outdir"_s, outDir};
+        const QStringList names{u"textbox.rtf"_s, u"shape.rtf"_s, u"shapegroup.rtf"_s, u"footnote.rtf"_s, u"pc.rtf"_s,
+            u"pca.rtf"_s, u"nestedtable.rtf"_s, u"trailing.rtf"_s};
+        for (const QString &name : names)
+            arguments << fixtures + u'/' + name;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(m_soffice, arguments);
+        QVERIFY(p.waitForStarted() && p.waitForFinished(240000));
+        for (const QString &name : names) {
+            QFile out(outDir + u'/' + QFileInfo(name).completeBaseName() + u".txt"_s);
+            QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(name));
+            QString text = QString::fromUtf8(out.readAll());
+            text.remove(u'\uFEFF');
+            text.replace(u"\r\n"_s, u"\n"_s);
+            while (text.endsWith(u'\n'))
+                text.chop(1);
+            m_theirs.insert(name, text);
+        }
+    }
+
+    QFile in(qEnvironmentVariable("FIXTURES") + u'/' + file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    QVERIFY(!rtf::readRtf(in.readAll(), &doc).damaged);
+    QStringList ours;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        // LibreOffice writes each table cell as a paragraph; we separate cells with tabs.
+        for (const QString &cell : b.text().split(u'\t')) {
+            if (!onlyOurs.removeOne(cell))
+                ours << cell;
+        }
+    }
+    QVERIFY2(onlyOurs.isEmpty(), qPrintable(onlyOurs.join(u", "_s)));
+    QCOMPARE(ours.join(u'\n'), m_theirs.value(file));
 }
 
 QTEST_MAIN(TestRtfLibreOffice)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -184,6 +185,30 @@ bool setAge(const QString &path, int seconds)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Every entry of the folder but one, with what it holds: a file's bytes, a link's target, a FIFO or a folder,
+// each with its permissions and age.
+QMap<QString, QByteArray> snapshot(const QString &dir, const QString &except)
+{
+    QMap<QString, QByteArray> entries;
+    for (const QString &name :
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name == except)
+            continue;
+        struct stat info;
+        const QByteArray native = QFile::encodeName(dir + u'/' + name);
+        if (::lstat(native.constData(), &info) != 0)
+            continue;
+        QByteArray what = QByteArray::number(info.st_mode, 8) + ' ' + QByteArray::number(qint64(info.st_mtime)) + ' '
+            + QByteArray::number(info.st_uid) + ' ';
+        if (S_ISREG(info.st_mode))
+            what += readAll(dir + u'/' + name);
+        else if (S_ISLNK(info.st_mode))
+            what += QFile::encodeName(QFile::symLinkTarget(dir + u'/' + name));
+        entries.insert(name, what);
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestTranscriptDocument : public QObject
@@ -206,11 +231,16 @@ private slots:
     void savedMessageStaysUntilNextChange();
     void failedSaveKeepsOldFileAndState_data();
     void failedSaveKeepsOldFileAndState();
+    void saveKeepsPermissions_data();
     void saveKeepsPermissions();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
-    void leftoversOfKilledSaves_data();
-    void leftoversOfKilledSaves();
+    void lookAlikeFilesSurviveEverySave_data();
+    void lookAlikeFilesSurviveEverySave();
+    void leftoverOfAKilledSaveGoesWithTheNextSave();
+    void saveWritesThroughLinks_data();
+    void saveWritesThroughLinks();
+    void longestNamesSave();
     void noBreakSpaceIsKeptInPlainText();
     void yesWithFailedSaveKeepsTheWork();
     void newTranscriptClearsEverything();
@@ -505,19 +535,35 @@ void TestTranscriptDocument::savedMessageStaysUntilNextChange()
 void TestTranscriptDocument::failedSaveKeepsOldFileAndState_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("read-only file") << u"readonly"_s;
-    QTest::newRow("missing folder") << u"missing"_s;
-    QTest::newRow("a folder by that name") << u"folder"_s;
-    QTest::newRow("a folder that takes no new file") << u"lockedfolder"_s;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << u"readonly"_s << u"没有写入权限"_s;
+    QTest::newRow("missing folder") << u"missing"_s << u"文件夹不存在"_s;
+    QTest::newRow("a folder by that name") << u"folder"_s << u"已有同名的文件夹"_s;
+    QTest::newRow("a folder that takes no new file") << u"lockedfolder"_s << u"没有写入权限"_s;
+    QTest::newRow("a read-only file system") << u"readonlyfs"_s << u"只读文件系统"_s;
 }
 
 void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
 
     QString path;
     uid_t actor = ::geteuid();
-    if (kind == u"readonly") {
+    const QString disk = file(u"disk"_s);
+    const auto unmount = qScopeGuard([&] {
+        if (kind == u"readonlyfs")
+            ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    });
+    if (kind == u"readonlyfs") {
+        QVERIFY(QDir().mkdir(disk));
+        const QString why = mountSmallFileSystem(disk);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(u"no file system to make read-only: "_s + why));
+        path = disk + u"/a.txt"_s;
+        QVERIFY(writeFile(path, "old words"));
+        QVERIFY(::mount(nullptr, QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+    } else if (kind == u"readonly") {
         path = file(u"locked.txt"_s);
         QVERIFY(writeFile(path, "old words"));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -556,7 +602,7 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
 
     QCOMPARE(m_dialogs->messages.size(), 1);
     const auto &box = m_dialogs->messages.constFirst();
-    QCOMPARE(box.text, u"保存"_s + path + u"失败！\r\n可能该文件已被打开。"_s);
+    QCOMPARE(box.text, u"保存"_s + path + u"失败！\r\n可能该文件已被打开。\r\n原因："_s + reason);
     QCOMPARE(box.caption, u"错误"_s);
     QCOMPARE(box.buttons, common::Buttons::Ok);
     QCOMPARE(box.icon, common::Icon::Error);
@@ -564,25 +610,50 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
     QCOMPARE(m_state->documentPath, path);
     QCOMPARE(m_message, u"请拖放文件到标题栏"_s);
     QCOMPARE(m_path, QString());
-    if (kind == u"readonly" || kind == u"lockedfolder")
+    if (kind == u"readonly" || kind == u"lockedfolder" || kind == u"readonlyfs")
         QCOMPARE(readAll(path), QByteArray("old words"));
     QVERIFY(filesIn(m_dir->path()).filter(u".txt."_s).isEmpty());
     if (kind == u"lockedfolder")
         QCOMPARE(filesIn(file(u"locked"_s)), QStringList{u"a.txt"_s});
 }
 
+void TestTranscriptDocument::saveKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("othersFile"); // owned by another user, saved by root
+
+    QTest::newRow("a private transcript stays private") << 0600 << false;
+    QTest::newRow("one shared with the group stays so") << 0640 << false;
+    QTest::newRow("one the group may write too") << 0664 << false;
+    QTest::newRow("root saving a typist's file leaves it the typist's") << 0600 << true;
+}
+
 void TestTranscriptDocument::saveKeepsPermissions()
 {
+    QFETCH(int, mode);
+    QFETCH(bool, othersFile);
+
     const QString path = file(u"shared.txt"_s);
+    const QByteArray native = QFile::encodeName(path);
     QVERIFY(writeFile(path, "old"));
-    const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-    QVERIFY(QFile::setPermissions(path, perms));
+    QVERIFY(::chmod(native.constData(), mode_t(mode)) == 0);
+    uid_t owner = ::geteuid();
+    if (othersFile) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody)
+            QSKIP("needs root and a user nobody");
+        owner = nobody->pw_uid;
+        QVERIFY(::chown(native.constData(), owner, gid_t(-1)) == 0);
+    }
     m_state->documentPath = path;
     type(u"new"_s);
     m_doc->saveTranscript();
     QCOMPARE(readAll(path), QByteArray("new"));
-    QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({u"shared.txt"_s}));
+    struct stat info;
+    QVERIFY(::stat(native.constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(info.st_uid, owner);
+    QCOMPARE(filesIn(m_dir->path()), QStringList({u"shared.txt"_s}));
 }
 
 void TestTranscriptDocument::fullDiskKeepsTheOldFile_data()
@@ -659,7 +730,8 @@ void TestTranscriptDocument::fullDiskKeepsTheOldFile()
     }
 
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QCOMPARE(m_dialogs->messages.constFirst().text, editor::TranscriptDocument::saveFailedText(target));
+    QCOMPARE(m_dialogs->messages.constFirst().text,
+        editor::TranscriptDocument::saveFailedText(target, fileSystem ? u"磁盘空间不足"_s : u"文件太大"_s));
     QCOMPARE(m_dialogs->messages.constFirst().icon, common::Icon::Error);
     QCOMPARE(m_message, QString());
     QCOMPARE(m_path, QString());
@@ -669,59 +741,198 @@ void TestTranscriptDocument::fullDiskKeepsTheOldFile()
     QCOMPARE(filesIn(disk), before);
 }
 
-void TestTranscriptDocument::leftoversOfKilledSaves_data()
+void TestTranscriptDocument::lookAlikeFilesSurviveEverySave_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("content"); // "start": how the new file starts; "empty"; anything else as it is
-    QTest::addColumn<int>("age"); // seconds since it was last written
-    QTest::addColumn<bool>("link"); // a symbolic link to such a file
-    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("saveAs");
 
-    QTest::newRow("a killed save's temporary file goes") << u"稿.txt.QxWbTe"_s << u"start"_s << 3600 << false << true;
-    QTest::newRow("an empty one goes") << u"稿.txt.hGkLmQ"_s << u"empty"_s << 120 << false << true;
-    QTest::newRow("one written a moment ago may be another save's")
-        << u"稿.txt.QxWbTe"_s << u"start"_s << 0 << false << false;
-    QTest::newRow("a word after the name was chosen by somebody")
-        << u"稿.txt.backup"_s << u"start"_s << 3600 << false << false;
-    QTest::newRow("a capitalised word too") << u"稿.txt.Backup"_s << u"start"_s << 3600 << false << false;
-    QTest::newRow("capitals too") << u"稿.txt.BACKUP"_s << u"start"_s << 3600 << false << false;
-    QTest::newRow("another transcript's temporary file stays")
-        << u"旧稿.txt.QxWbTe"_s << u"start"_s << 3600 << false << false;
-    QTest::newRow("different words stay") << u"稿.txt.QxWbTe"_s << u"the typist's notes"_s << 3600 << false << false;
-    QTest::newRow("a link stays, and what it points to") << u"稿.txt.QxWbTe"_s << u"start"_s << 3600 << true << false;
+    for (const bool saveAs : {false, true}) {
+        for (const QString &name : {u"稿.txt"_s, u"稿.rtf"_s})
+            QTest::addRow("%s to %s", saveAs ? "Save As" : "Save", qPrintable(name)) << name << saveAs;
+    }
 }
 
-void TestTranscriptDocument::leftoversOfKilledSaves()
+// The typist's own files beside the transcript, named, dated and filled as leftovers of a killed save could be,
+// and files whose names are exactly those of leftovers but which are links, folders, shared or not ours.
+void TestTranscriptDocument::lookAlikeFilesSurviveEverySave()
 {
     QFETCH(QString, name);
-    QFETCH(QString, content);
-    QFETCH(int, age);
-    QFETCH(bool, link);
-    QFETCH(bool, removed);
+    QFETCH(bool, saveAs);
 
-    const QString path = file(u"稿.txt"_s);
-    QVERIFY(writeFile(path, "old"));
-    m_state->documentPath = path;
-    const QString text = u"第一段：会议开始。第二段：主持人讲话，内容很长很长很长很长。第三段：大家讨论，最后散会。"_s;
+    const QString path = file(name);
+    const QString text = u"第一段：会议开始。第二段：主持人讲话。"_s;
     type(text);
-    const QByteArray start = editor::encodePlainText(text).left(70);
-    const QByteArray bytes = content == u"start" ? start + "and an older tail"
-        : content == u"empty"                    ? QByteArray()
-                                                 : content.toUtf8();
-    const QString leftover = file(name);
-    if (link) {
-        QVERIFY(writeFile(file(u"elsewhere"_s), bytes));
-        QVERIFY(QFile::link(file(u"elsewhere"_s), leftover));
-    } else {
-        QVERIFY(writeFile(leftover, bytes));
-    }
-    QVERIFY(setAge(leftover, age));
+    const QByteArray saved = m_doc->editorText(name.endsWith(u".txt"_s) ? TextFormat::PlainText : TextFormat::RichText);
+    QVERIFY(writeFile(path, saved));
 
+    const QByteArray sameStart = saved + "and an older tail";
+    const QByteArray different = saved.left(64) + "other words entirely";
+    const QList<std::pair<QString, QByteArray>> copies = {
+        {u".MyCopy"_s, sameStart},
+        {u".LiMing"_s, saved},
+        {u".oldRTF"_s, sameStart},
+        {u".OtherB"_s, different},
+        {u".ProofA"_s, different},
+        {u".wangXF"_s, saved},
+        {u".myNote"_s, QByteArray()},
+        {u".cbfssu"_s, sameStart},
+        {u".QxWbTe"_s, QByteArray()},
+        {u".BACKUP"_s, saved},
+        {u".bak"_s, saved},
+        {u"~"_s, saved},
+        {u".ABCDEFGH.vornel-save"_s, saved},
+    };
+    for (const auto &[suffix, bytes] : copies)
+        QVERIFY(writeFile(path + suffix, bytes));
+    const QStringList nearMisses = {
+        u"."_s + name + u".vornel-save"_s,
+        u"."_s + name + u".abc.vornel-save"_s,
+        u"."_s + name + u".ABCDEFGHI.vornel-save"_s,
+        u"."_s + name + u".ABCDEFG-.vornel-save"_s,
+        u"."_s + name + u".ABCDEFGH.vornel-save~"_s,
+        u"."_s + name + u".ABCDEFGH.VORNEL-SAVE"_s,
+        u"."_s + name + u"x.ABCDEFGH.vornel-save"_s,
+        u".other.rtf.ABCDEFGH.vornel-save"_s,
+    };
+    for (const QString &n : nearMisses)
+        QVERIFY(writeFile(file(n), n.size() % 2 ? saved : QByteArray()));
+    const QString exact = u"."_s + name + u".%1.vornel-save"_s;
+    QVERIFY(QFile::link(path + u".MyCopy"_s, file(exact.arg(u"Link0001"_s))));
+    QVERIFY(QDir().mkdir(file(exact.arg(u"Folder01"_s))));
+    QVERIFY(::link(QFile::encodeName(path + u".LiMing"_s).constData(),
+                QFile::encodeName(file(exact.arg(u"Shared01"_s))).constData())
+        == 0);
+    QVERIFY(::mkfifo(QFile::encodeName(file(exact.arg(u"Fifo0001"_s))).constData(), 0600) == 0);
+    if (const passwd *nobody = ::getpwnam("nobody"); nobody && ::geteuid() == 0) {
+        const QString theirs = file(exact.arg(u"Nobody01"_s));
+        QVERIFY(writeFile(theirs, saved));
+        QVERIFY(::chown(QFile::encodeName(theirs).constData(), nobody->pw_uid, gid_t(-1)) == 0);
+    }
+    for (const QString &n : filesIn(m_dir->path()) + QStringList{exact.arg(u"Folder01"_s)}) {
+        if (n != name)
+            QVERIFY(setAge(file(n), 2 * 24 * 3600));
+    }
+    const QMap<QString, QByteArray> before = snapshot(m_dir->path(), name);
+
+    for (int i = 0; i < 2; ++i) {
+        type(u"又一段。"_s);
+        if (saveAs) {
+            m_state->documentPath = file(u"elsewhere.txt"_s);
+            m_dialogs->answerSave(path, name.endsWith(u".txt"_s) ? 0 : 1);
+            m_doc->saveTranscriptAs();
+        } else {
+            m_state->documentPath = path;
+            m_doc->saveTranscript();
+        }
+        QCOMPARE(m_message, u"保存成功!"_s);
+    }
+    QVERIFY(readAll(path).size() > saved.size());
+    QCOMPARE(snapshot(m_dir->path(), name), before);
+}
+
+// A save killed once its temporary file was complete leaves that file, and the transcript as it was. While that
+// save still runs its file is not touched; once it is killed, the next save takes it away.
+void TestTranscriptDocument::leftoverOfAKilledSaveGoesWithTheNextSave()
+{
+    const QString path = file(u"大稿.rtf"_s);
+    QVERIFY(writeFile(path, "{\\rtf1 old}"));
+    QVERIFY(writeFile(path + u".cbfssu"_s, QByteArray()));
+    QVERIFY(setAge(path + u".cbfssu"_s, 3600));
+    const QRegularExpression leftoverName(u"^\\.大稿\\.rtf\\.[A-Za-z0-9]{8}\\.vornel-save$"_s);
+
+    QProcess save;
+    save.setProgram(QCoreApplication::applicationDirPath() + u"/interruptedsave"_s);
+    save.setArguments({path, u"{\\rtf1 the killed save}"_s});
+    save.start();
+    QVERIFY2(save.waitForStarted(), qPrintable(save.errorString()));
+    const auto end = qScopeGuard([&] {
+        save.kill();
+        save.waitForFinished();
+    });
+    while (!save.canReadLine())
+        QVERIFY2(save.waitForReadyRead(20000), "the interrupted save never wrote its file");
+    QCOMPARE(save.readLine(), QByteArray("written\n"));
+    const QStringList leftovers = filesIn(m_dir->path()).filter(leftoverName);
+    QCOMPARE(leftovers.size(), 1);
+    const QString leftover = file(leftovers.constFirst());
+    QVERIFY(setAge(leftover, 3600));
+
+    m_state->documentPath = path;
+    type(u"一"_s);
     m_doc->saveTranscript();
     QCOMPARE(m_message, u"保存成功!"_s);
-    QCOMPARE(QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink(), !removed);
-    if (link)
-        QCOMPARE(readAll(file(u"elsewhere"_s)), bytes);
+    QVERIFY2(QFileInfo::exists(leftover), "the file of a save still running was removed");
+
+    QVERIFY(::kill(save.processId(), SIGKILL) == 0);
+    QVERIFY(save.waitForFinished());
+    QCOMPARE(save.exitStatus(), QProcess::CrashExit);
+    QVERIFY(QFileInfo::exists(leftover));
+    QVERIFY(textReadInOneGo(readAll(path)).endsWith(u"一"_s));
+
+    type(u"二"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(m_message, u"保存成功!"_s);
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(filesIn(m_dir->path()), QStringList({u"大稿.rtf"_s, u"大稿.rtf.cbfssu"_s}));
+}
+
+void TestTranscriptDocument::saveWritesThroughLinks_data()
+{
+    QTest::addColumn<QString>("link"); // link name -> what it points to, one pair a line
+    QTest::addColumn<QString>("real"); // the file that is written, below the folder
+
+    QTest::newRow("a link beside the file") << u"稿.txt>真稿.txt"_s << u"真稿.txt"_s;
+    QTest::newRow("a link into another folder") << u"稿.txt>sub/真稿.txt"_s << u"sub/真稿.txt"_s;
+    QTest::newRow("a link to a link") << u"稿.txt>l2.txt\nl2.txt>sub/真稿.txt"_s << u"sub/真稿.txt"_s;
+    QTest::newRow("a link to a file not there yet") << u"稿.txt>sub/新稿.txt"_s << u"sub/新稿.txt"_s;
+}
+
+void TestTranscriptDocument::saveWritesThroughLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, real);
+
+    QVERIFY(QDir().mkdir(file(u"sub"_s)));
+    const bool existed = !real.contains(u"新"_s);
+    if (existed) {
+        QVERIFY(writeFile(file(real), "old"));
+        QVERIFY(::chmod(QFile::encodeName(file(real)).constData(), 0600) == 0);
+    }
+    QMap<QString, QString> links;
+    for (const QString &line : link.split(u'\n')) {
+        const QStringList pair = line.split(u'>');
+        links.insert(pair.at(0), pair.at(1));
+        QVERIFY(QFile::link(pair.at(1), file(pair.at(0))));
+    }
+
+    m_state->documentPath = file(u"稿.txt"_s);
+    type(u"新的话"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(m_message, u"保存成功!"_s);
+    QCOMPARE(readAll(file(real)), editor::encodePlainText(u"新的话"_s));
+    QVERIFY(!QFileInfo(file(real)).isSymLink());
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        QCOMPARE(QFile::symLinkTarget(file(it.key())), QFileInfo(file(it.value())).absoluteFilePath());
+    if (existed)
+        QCOMPARE(QFileInfo(file(real)).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(filesIn(file(u"sub"_s)).size() + filesIn(m_dir->path()).size(), links.size() + 1);
+}
+
+// The temporary file's name is longer than the transcript's; a name near the system's limit still saves, and
+// the leftovers of killed saves of it are found by the shortened name.
+void TestTranscriptDocument::longestNamesSave()
+{
+    const QString name = QString(83, u'稿') + u".txt"_s;
+    QCOMPARE(QFile::encodeName(name).size(), 253);
+    const QString path = file(name);
+    const QString leftover = file(u"."_s + QString(77, u'稿') + u".Zz09Zz09.vornel-save"_s);
+    QVERIFY(writeFile(leftover, "half"));
+    m_state->documentPath = path;
+    type(u"长名字"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(m_message, u"保存成功!"_s);
+    QCOMPARE(readAll(path), editor::encodePlainText(u"长名字"_s));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{name});
 }
 
 void TestTranscriptDocument::noBreakSpaceIsKeptInPlainText()
@@ -1003,6 +1214,8 @@ void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo_data()
         << QByteArray("{\\rtf1\\ansi first part\\par {\\b second") << u"first part\nsecond"_s << true;
     QTest::newRow("a stray brace: everything was read")
         << QByteArray("{\\rtf1\\ansi first part\\par}{\\b second}\\par}") << u"first part\nsecond"_s << false;
+    QTest::newRow("control words after the end: nothing is missing")
+        << QByteArray("{\\rtf1\\ansi first part\\par}\r\n\\pard\\par\r\n") << u"first part"_s << false;
     const QByteArray cut = longRtf("last words", true);
     QTest::newRow("long and cut short: said once it has loaded") << cut << textReadInOneGo(cut) << true;
 }

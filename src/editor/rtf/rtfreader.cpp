@@ -29,6 +29,7 @@ enum class Dest : quint8 {
     FontTable,
     ColorTable,
     Upr, // the ANSI half of {\upr ...}; its \ud group carries the real text
+    Drawing, // a shape's or drawing object's properties; only its text box holds text
 };
 
 enum class Mode : quint8 { None, Loch, Hich, Dbch };
@@ -62,7 +63,12 @@ struct Group
     CharState ch;
     Dest dest = Dest::Text;
     quint8 uc = 1;
+    // Text of a text box, a shape or a note: it goes in as paragraphs of its own, next to the paragraph it
+    // stands in, so the paragraph is not split.
+    bool side = false;
 };
+
+enum class NumberStyle : quint8 { Arabic, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
 
 struct FormatKey
 {
@@ -82,6 +88,40 @@ struct FormatKeyHash
 {
     size_t operator()(const FormatKey &k) const { return qHashMulti(0, k.font, k.size, k.color, k.offset, k.flags); }
 };
+
+QString roman(int n)
+{
+    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+        {90, "xc"}, {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    QString out;
+    for (const auto &[value, letters] : parts) {
+        for (; n >= value; n -= value)
+            out += QLatin1String(letters);
+    }
+    return out;
+}
+
+// The format on the line: a note's brackets stay level when its mark is raised.
+FormatKey level(FormatKey key)
+{
+    key.offset = 0;
+    key.flags &= ~(3u << 5);
+    return key;
+}
+
+QString numberText(int n, NumberStyle style)
+{
+    if (n > 0 && n < 4000 && (style == NumberStyle::LowerRoman || style == NumberStyle::UpperRoman)) {
+        const QString r = roman(n);
+        return style == NumberStyle::UpperRoman ? r.toUpper() : r;
+    }
+    if (n > 0 && n <= 26 * 20 && (style == NumberStyle::LowerAlpha || style == NumberStyle::UpperAlpha)) {
+        // a ... z, aa ... zz, aaa ...: the way word processors count notes with letters.
+        const QChar letter((style == NumberStyle::LowerAlpha ? u'a' : u'A') + (n - 1) % 26);
+        return QString((n - 1) / 26 + 1, letter);
+    }
+    return QString::number(n);
+}
 
 struct Font
 {
@@ -108,6 +148,15 @@ enum class Kw : quint8 {
     Ud,
     Field,
     Fldrslt,
+    Footnote,
+    Ftnalt,
+    Chftn,
+    Ftnstart,
+    Aftnstart,
+    Shptxt,
+    Dptxbxtext,
+    Drawing,
+    Alternative,
     F,
     Fcharset,
     Cpg,
@@ -181,6 +230,19 @@ const std::unordered_map<std::string_view, Kw> &keywords()
             {"ud", Kw::Ud},
             {"field", Kw::Field},
             {"fldrslt", Kw::Fldrslt},
+            {"footnote", Kw::Footnote},
+            {"ftnalt", Kw::Ftnalt},
+            {"chftn", Kw::Chftn},
+            {"ftnstart", Kw::Ftnstart},
+            {"aftnstart", Kw::Aftnstart},
+            {"shptxt", Kw::Shptxt},
+            {"dptxbxtext", Kw::Dptxbxtext},
+            {"shpinst", Kw::Drawing},
+            {"do", Kw::Drawing},
+            // What a writer puts beside a construct for readers that do not know it: a shape's picture or old
+            // drawing object, the text of nested tables flattened. Read both and the text would come twice.
+            {"shprslt", Kw::Alternative},
+            {"nonesttables", Kw::Alternative},
             {"f", Kw::F},
             {"fcharset", Kw::Fcharset},
             {"cpg", Kw::Cpg},
@@ -244,15 +306,15 @@ const std::unordered_map<std::string_view, Kw> &keywords()
             m.emplace(w, Kw::Ul);
         // Destinations whose content is not document text.
         for (const char *w : {"stylesheet", "info", "pict", "object", "objdata", "header", "headerl", "headerr",
-                 "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "fldinst", "xe", "tc",
-                 "txe", "rxe", "pn", "pntxta", "pntxtb", "listtable", "listoverridetable", "revtbl", "rsidtbl",
-                 "generator", "filetbl", "private", "themedata", "colorschememapping", "datastore", "latentstyles",
-                 "xmlnstbl", "mmathPr", "bkmkstart", "bkmkend", "template", "docvar", "userprops", "nonshppict",
-                 "shppict", "shpinst", "shptxt", "sp", "sn", "sv", "comment", "title", "subject", "author", "keywords",
-                 "operator", "doccomm", "hlinkbase", "buptim", "creatim", "printim", "revtim", "ftnsep", "ftnsepc",
-                 "ftncn", "aftnsep", "aftnsepc", "aftncn", "pgdsctbl", "wgrffmtfilter", "passwordhash", "blipuid",
-                 "panose", "falt", "fname", "objclass", "objname", "do", "atnid", "atnauthor", "atndate", "atnref",
-                 "atrfstart", "atrfend", "fontemb", "fontfile", "mhtmltag", "htmltag", "listtext"})
+                 "headerf", "footer", "footerl", "footerr", "footerf", "annotation", "fldinst", "xe", "tc", "txe",
+                 "rxe", "pn", "pntxta", "pntxtb", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
+                 "filetbl", "private", "themedata", "colorschememapping", "datastore", "latentstyles", "xmlnstbl",
+                 "mmathPr", "bkmkstart", "bkmkend", "template", "docvar", "userprops", "nonshppict", "shppict", "sp",
+                 "sn", "sv", "comment", "title", "subject", "author", "keywords", "operator", "doccomm", "hlinkbase",
+                 "buptim", "creatim", "printim", "revtim", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc",
+                 "aftncn", "pgdsctbl", "wgrffmtfilter", "passwordhash", "blipuid", "panose", "falt", "fname",
+                 "objclass", "objname", "atnid", "atnauthor", "atndate", "atnref", "atrfstart", "atrfend", "fontemb",
+                 "fontfile", "mhtmltag", "htmltag", "listtext"})
             m.emplace(w, Kw::SkipDest);
         m["listtext"] = Kw::Unknown; // the list number as text, for readers without lists: keep it
         return m;
@@ -311,6 +373,7 @@ private:
     void controlWord();
     void controlSymbol(uchar c);
     void keyword(std::string_view word, bool hasParam, long long param);
+    void noteNumbering(std::string_view word);
     void skipGroup();
     void skipBinary(long long count);
     void openGroup();
@@ -318,15 +381,26 @@ private:
 
     // Text
     void rawByte(uchar b);
+    bool rawPair(uchar lead);
     void textByte(uchar b);
     void textChar(char16_t c);
     void emitUnit(char16_t c);
     void appendToSink(char16_t c);
     void breakPendingLead();
     void refresh();
-    void startText();
+    QString &textTarget();
+    void openRun(const FormatKey &key);
+    QString &sideTarget(const FormatKey &key);
     void flushRun();
     void paragraph();
+    void endParagraph();
+    void endSideParagraph();
+    void putSide();
+    void beginNote();
+    void resolveNote();
+    void closeNote();
+    void settleMark();
+    void putMark(const QString &mark);
     QTextCharFormat formatFor(const FormatKey &key);
 
     void finish();
@@ -346,6 +420,8 @@ private:
     std::vector<Group> m_stack;
     int m_overflow = 0;
     bool m_rootClosed = false;
+    bool m_textAfterRoot = false;
+    int m_parsAfterRoot = 0; // paragraph ends after the root group, put in only if text follows them
     bool m_ignorableNext = false;
 
     int m_ansiCpg = 1252;
@@ -372,6 +448,34 @@ private:
     int m_pendingTabs = 0;
     bool m_paraEmpty = true;
     std::unordered_map<FormatKey, QTextCharFormat, FormatKeyHash> m_formats;
+
+    // Paragraphs of text boxes, shapes and notes waiting for the paragraph they stand in to end. A piece that
+    // `ends` ends its paragraph.
+    struct SidePiece
+    {
+        QString text;
+        FormatKey key;
+        bool ends = false;
+    };
+    std::vector<SidePiece> m_side;
+
+    // Notes: the depth of each open note's group; whether the innermost is still to be numbered (its kind comes
+    // after \footnote), and its mark. A \chftn outside a note is the reference mark of the note that follows;
+    // it goes in once that note's kind and number are known.
+    std::vector<size_t> m_notes;
+    bool m_noteUnresolved = false;
+    bool m_noteEndnote = false;
+    bool m_noteNumbered = false;
+    QString m_noteMark;
+    bool m_markPending = false;
+    bool m_markSide = false;
+    FormatKey m_markKey{};
+    int m_footnotes = 0;
+    int m_endnotes = 0;
+    int m_footnoteStart = 1;
+    int m_endnoteStart = 1;
+    NumberStyle m_footnoteStyle = NumberStyle::Arabic;
+    NumberStyle m_endnoteStyle = NumberStyle::LowerRoman;
 };
 
 void Reader::openGroup()
@@ -396,7 +500,10 @@ bool Reader::closeGroup()
     }
     if (m_stack.empty())
         return false;
+    if (!m_notes.empty() && m_notes.back() == m_stack.size())
+        closeNote();
     const Dest closing = m_cur.dest;
+    const bool closingSide = m_cur.side;
     if (closing == Dest::FontTable) {
         // An entry that ends without its ';'. Skipped parts such as {\*\panose} close before the name.
         const auto f = m_fonts.find(m_fontEntry);
@@ -416,6 +523,9 @@ bool Reader::closeGroup()
         m_red = m_green = m_blue = -1;
     }
     m_dirty = true;
+    // A text box or note before any text of its paragraph goes in at once, ahead of that paragraph.
+    if (closingSide && !m_cur.side && !m_side.empty() && m_paraEmpty && m_pendingTabs == 0 && !m_markPending)
+        putSide();
     return true;
 }
 
@@ -430,10 +540,15 @@ void Reader::skipBinary(long long count)
 // and for \bin, whose data may hold braces.
 void Reader::skipGroup()
 {
+    if (m_dirty)
+        refresh();
+    const CodePage &page = *m_page;
     int depth = 1;
     while (m_p < m_end) {
         const uchar c = *m_p++;
-        if (c == '{') {
+        if (page.lead[c] && m_p < m_end && page.pair(c, *m_p)) {
+            ++m_p; // raw double-byte text: its trail may be a brace
+        } else if (c == '{') {
             ++depth;
         } else if (c == '}') {
             if (--depth == 0) {
@@ -560,20 +675,18 @@ void Reader::flushRun()
 }
 
 // Called before anything visible goes into the document: opens the paragraphs and cells that are due.
-void Reader::startText()
+void Reader::openRun(const FormatKey &key)
 {
-    if (m_dirty)
-        refresh();
     if (m_pendingPars > 0) {
         flushRun();
-        const QTextCharFormat f = formatFor(m_key);
+        const QTextCharFormat f = formatFor(key);
         for (; m_pendingPars > 0; --m_pendingPars)
             m_cursor.insertBlock(QTextBlockFormat(), f);
         m_paraEmpty = true;
     }
-    if (!m_haveRun || m_key != m_runKey) {
+    if (!m_haveRun || key != m_runKey) {
         flushRun();
-        m_runKey = m_key;
+        m_runKey = key;
         m_haveRun = true;
     }
     if (m_pendingTabs > 0) {
@@ -581,6 +694,33 @@ void Reader::startText()
         m_pendingTabs = 0;
     }
     m_paraEmpty = false;
+}
+
+QString &Reader::sideTarget(const FormatKey &key)
+{
+    if (m_side.empty() || m_side.back().ends || m_side.back().key != key)
+        m_side.push_back(SidePiece{QString(), key});
+    return m_side.back().text;
+}
+
+// Where the next visible text of the current group goes, in the current format.
+QString &Reader::textTarget()
+{
+    if (m_dirty)
+        refresh();
+    if (m_rootClosed && !m_textAfterRoot) {
+        m_textAfterRoot = true;
+        for (; m_parsAfterRoot > 0; --m_parsAfterRoot)
+            endParagraph();
+    }
+    if (m_noteUnresolved)
+        resolveNote();
+    else if (m_markPending)
+        settleMark();
+    if (m_cur.side)
+        return sideTarget(m_key);
+    openRun(m_key);
+    return m_run;
 }
 
 void Reader::appendToSink(char16_t c)
@@ -604,8 +744,7 @@ void Reader::appendToSink(char16_t c)
     // U+FFFC would stand for an object the document does not have.
     if (m_hiddenNow || c == 0 || c == QChar::ObjectReplacementCharacter)
         return;
-    startText();
-    m_run.append(QChar(c));
+    textTarget().append(QChar(c));
 }
 
 // One UTF-16 code unit of text; joins surrogate pairs and replaces halves that stand alone.
@@ -629,9 +768,9 @@ void Reader::emitUnit(char16_t c)
                 refresh();
             if (m_hiddenNow)
                 return;
-            startText();
-            m_run.append(QChar(high));
-            m_run.append(QChar(c));
+            QString &target = textTarget();
+            target.append(QChar(high));
+            target.append(QChar(c));
         }
         return;
     }
@@ -679,6 +818,26 @@ void Reader::textByte(uchar b)
         emitUnit(0xFFFD);
 }
 
+// A raw lead byte takes the next byte as its trail, whatever it is: writers that put double-byte text in raw
+// bytes do not escape a trail byte that is '\\', '{' or '}' (Big5's 許 is B3 5C).
+bool Reader::rawPair(uchar lead)
+{
+    if (m_p >= m_end)
+        return false;
+    if (m_dirty)
+        refresh();
+    if (!m_page->lead[lead] || !m_page->pair(lead, *m_p))
+        return false;
+    const uchar trail = *m_p++;
+    if (m_skip > 0) {
+        m_skip = qMax(0, m_skip - 2);
+        return true;
+    }
+    textByte(lead);
+    textByte(trail);
+    return true;
+}
+
 void Reader::rawByte(uchar b)
 {
     if (m_skip > 0) {
@@ -718,11 +877,30 @@ void Reader::paragraph()
     }
     if (m_cur.dest != Dest::Text)
         return;
+    if (m_dirty)
+        refresh();
+    if (m_noteUnresolved)
+        resolveNote();
+    else if (m_markPending)
+        settleMark();
+    if (m_cur.side) {
+        endSideParagraph();
+        return;
+    }
+    if (m_rootClosed && !m_textAfterRoot) {
+        ++m_parsAfterRoot;
+        return;
+    }
+    endParagraph();
+    if (!m_side.empty())
+        putSide();
+}
+
+void Reader::endParagraph()
+{
     m_pendingTabs = 0;
     // A paragraph that ends empty keeps the formatting in force at its end, as the format of typing there.
     // The one just ended by text opens lazily, so that a final \par adds no paragraph.
-    if (m_dirty)
-        refresh();
     if (m_pendingPars > 0) {
         flushRun();
         m_cursor.insertBlock(QTextBlockFormat(), formatFor(m_key));
@@ -731,6 +909,111 @@ void Reader::paragraph()
         m_cursor.setBlockCharFormat(formatFor(m_key));
     }
     m_pendingPars = 1;
+}
+
+// Empty paragraphs of a text box or note are left out: they are its layout, not its text.
+void Reader::endSideParagraph()
+{
+    if (!m_side.empty() && !m_side.back().ends && !m_side.back().text.isEmpty())
+        m_side.back().ends = true;
+}
+
+// The waiting text boxes and notes go in as paragraphs of their own after what the document holds so far.
+void Reader::putSide()
+{
+    std::vector<SidePiece> pieces;
+    pieces.swap(m_side);
+    for (const SidePiece &piece : pieces) {
+        if (!piece.text.isEmpty()) {
+            openRun(piece.key);
+            m_run.append(piece.text);
+        }
+        if (piece.ends || &piece == &pieces.back())
+            endParagraph();
+    }
+}
+
+void Reader::beginNote()
+{
+    if (m_noteUnresolved)
+        resolveNote();
+    m_notes.push_back(m_stack.size());
+    m_noteUnresolved = true;
+    m_noteEndnote = false;
+    m_noteNumbered = false;
+    m_noteMark.clear();
+    m_cur.dest = Dest::Text;
+    m_cur.side = true;
+    m_dirty = true;
+}
+
+// The note's kind is known once its text begins: the mark that referred to it can go in, and the note opens
+// with a bracket, so that a reader tells it from the text around it.
+void Reader::resolveNote()
+{
+    m_noteUnresolved = false;
+    if (m_markPending) {
+        m_markPending = false;
+        m_noteNumbered = true;
+        m_noteMark = m_noteEndnote ? numberText(m_endnoteStart + m_endnotes++, m_endnoteStyle)
+                                   : numberText(m_footnoteStart + m_footnotes++, m_footnoteStyle);
+        putMark(m_noteMark);
+    }
+    if (m_dirty)
+        refresh();
+    sideTarget(level(m_key)).append(u'[');
+}
+
+void Reader::closeNote()
+{
+    if (m_noteUnresolved)
+        resolveNote();
+    if (m_dirty)
+        refresh();
+    sideTarget(level(m_side.empty() || m_side.back().ends ? m_key : m_side.back().key)).append(u']');
+    m_side.back().ends = true;
+    m_notes.pop_back();
+    m_noteMark.clear();
+}
+
+// A reference mark that no note followed: shown as the next footnote's number.
+void Reader::settleMark()
+{
+    m_markPending = false;
+    putMark(numberText(m_footnoteStart + m_footnotes, m_footnoteStyle));
+}
+
+void Reader::putMark(const QString &mark)
+{
+    if (m_markSide) {
+        sideTarget(m_markKey).append(mark);
+    } else {
+        openRun(m_markKey);
+        m_run.append(mark);
+    }
+}
+
+// \ftnnrlc, \aftnnar and the like: how footnotes (ftn) and endnotes (aftn) are numbered.
+void Reader::noteNumbering(std::string_view word)
+{
+    NumberStyle *style = nullptr;
+    if (word.substr(0, 4) == "ftnn")
+        style = &m_footnoteStyle;
+    else if (word.substr(0, 5) == "aftnn")
+        style = &m_endnoteStyle;
+    else
+        return;
+    const std::string_view kind = word.substr(style == &m_footnoteStyle ? 4 : 5);
+    if (kind == "ar")
+        *style = NumberStyle::Arabic;
+    else if (kind == "alc")
+        *style = NumberStyle::LowerAlpha;
+    else if (kind == "auc")
+        *style = NumberStyle::UpperAlpha;
+    else if (kind == "rlc")
+        *style = NumberStyle::LowerRoman;
+    else if (kind == "ruc")
+        *style = NumberStyle::UpperRoman;
 }
 
 void Reader::keyword(std::string_view word, bool hasParam, long long param)
@@ -750,7 +1033,8 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
     const bool on = !hasParam || param != 0;
     CharState &ch = m_cur.ch;
 
-    if (ignorable && kw != Kw::Ud && kw != Kw::Fldrslt) {
+    if (ignorable && kw != Kw::Ud && kw != Kw::Fldrslt && kw != Kw::Drawing && kw != Kw::Shptxt && kw != Kw::Dptxbxtext
+        && kw != Kw::Footnote) {
         // {\*\word ...}: a destination this reader does not know, or one whose text is not document text.
         if (kw == Kw::Fonttbl || kw == Kw::Colortbl) {
             // fall through to the normal handling
@@ -761,24 +1045,15 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
     }
 
     switch (kw) {
-    case Kw::Unknown:
+    case Kw::Unknown: noteNumbering(word); return;
     case Kw::Rtf:
     case Kw::Field:
     case Kw::Fldrslt: return;
     case Kw::Ansi:
-        m_ansiCpg = 1252;
-        m_dirty = true;
-        return;
     case Kw::Mac:
-        m_ansiCpg = 10000;
-        m_dirty = true;
-        return;
     case Kw::Pc:
-        m_ansiCpg = 437;
-        m_dirty = true;
-        return;
     case Kw::Pca:
-        m_ansiCpg = 850;
+        m_ansiCpg = kw == Kw::Ansi ? 1252 : kw == Kw::Mac ? 10000 : kw == Kw::Pc ? 437 : 850;
         m_dirty = true;
         return;
     case Kw::Ansicpg:
@@ -801,7 +1076,55 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
         m_colors.clear();
         m_red = m_green = m_blue = -1;
         return;
-    case Kw::SkipDest: skipGroup(); return;
+    case Kw::SkipDest:
+    case Kw::Alternative: skipGroup(); return;
+    case Kw::Drawing:
+    case Kw::Shptxt:
+    case Kw::Dptxbxtext:
+    case Kw::Footnote:
+        // Groups deeper than the stack share their parent's state, which these must not change.
+        if (m_overflow > 0) {
+            skipGroup();
+        } else if (kw == Kw::Drawing) {
+            m_cur.dest = Dest::Drawing;
+        } else if (kw == Kw::Footnote) {
+            beginNote();
+        } else {
+            m_cur.dest = Dest::Text;
+            m_cur.side = true;
+            m_dirty = true;
+        }
+        return;
+    case Kw::Ftnalt:
+        if (m_noteUnresolved)
+            m_noteEndnote = true;
+        return;
+    case Kw::Ftnstart:
+    case Kw::Aftnstart: (kw == Kw::Ftnstart ? m_footnoteStart : m_endnoteStart) = clampInt(param, 0, 1000000); return;
+    case Kw::Chftn:
+        if (m_cur.dest != Dest::Text)
+            return;
+        if (m_dirty)
+            refresh();
+        if (m_hiddenNow)
+            return;
+        if (!m_notes.empty()) {
+            if (m_noteUnresolved)
+                resolveNote();
+            if (!m_noteNumbered) {
+                m_noteNumbered = true;
+                m_noteMark = m_noteEndnote ? numberText(m_endnoteStart + m_endnotes++, m_endnoteStyle)
+                                           : numberText(m_footnoteStart + m_footnotes++, m_footnoteStyle);
+            }
+            textTarget().append(m_noteMark);
+        } else {
+            if (m_markPending)
+                settleMark();
+            m_markPending = true;
+            m_markSide = m_cur.side;
+            m_markKey = m_key;
+        }
+        return;
     case Kw::Upr: m_cur.dest = Dest::Upr; return;
     case Kw::Ud:
         if (m_cur.dest == Dest::Upr)
@@ -836,7 +1159,8 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
             m_fontEntry = n;
             Font &font = m_fonts[n];
             font = Font();
-            font.page = &codePage(1252);
+            // A font that names no charset is in the document's code page (\ansicpg, \pc, \pca, \mac).
+            font.page = &codePage(m_ansiCpg);
             m_dirty = true;
             return;
         }
@@ -915,11 +1239,13 @@ void Reader::keyword(std::string_view word, bool hasParam, long long param)
     case Kw::Row: paragraph(); return;
     case Kw::Page:
     case Kw::Sect:
-        if (m_cur.dest == Dest::Text && m_pendingPars == 0 && !m_paraEmpty)
+        if (m_cur.dest == Dest::Text && (m_cur.side || (m_pendingPars == 0 && !m_paraEmpty)))
             paragraph();
         return;
     case Kw::Cell:
-        if (m_cur.dest == Dest::Text)
+        if (m_cur.dest == Dest::Text && m_cur.side)
+            textTarget().append(u'\t');
+        else if (m_cur.dest == Dest::Text)
             ++m_pendingTabs;
         return;
     case Kw::Line: textChar(QChar::LineSeparator); return;
@@ -1051,15 +1377,17 @@ void Reader::readSome(qsizetype bytes)
         case '{': openGroup(); break;
         case '}':
             if (!closeGroup()) {
-                // The root group is closed. Anything but blanks after it is text that a stray '}' cut off; it is
-                // read on, so nothing is lost.
+                // The root group is closed. What follows is read on: text that a stray '}' cut off is not lost,
+                // and control words some writers add after the end (\pard\par) do no harm. Text after the last
+                // close is damage.
+                m_rootClosed = true;
+                m_textAfterRoot = false;
+                m_parsAfterRoot = 0;
                 const uchar *q = m_p;
                 while (q < m_end && (*q <= ' '))
                     ++q;
-                if (q == m_end) {
-                    m_rootClosed = true;
+                if (q == m_end)
                     m_p = m_end;
-                }
             }
             break;
         case '\\':
@@ -1083,10 +1411,11 @@ void Reader::readSome(qsizetype bytes)
                 const uchar *s = m_p - 1;
                 while (m_p < m_end && *m_p >= 0x20 && *m_p < 0x80 && *m_p != '\\' && *m_p != '{' && *m_p != '}')
                     ++m_p;
-                startText();
-                m_run.append(QLatin1String(reinterpret_cast<const char *>(s), m_p - s));
+                textTarget().append(QLatin1String(reinterpret_cast<const char *>(s), m_p - s));
                 break;
             }
+            if (c >= 0x80 && !m_lead && rawPair(c))
+                break;
             rawByte(c);
             break;
         }
@@ -1104,18 +1433,30 @@ void Reader::readSome(qsizetype bytes)
 void Reader::finish()
 {
     m_finished = true;
-    m_damaged = !m_rootClosed;
+    m_damaged = !m_rootClosed || m_textAfterRoot || !m_stack.empty() || m_overflow > 0;
     breakPendingLead();
     if (m_highSurrogate) {
         m_highSurrogate = 0;
         appendToSink(0xFFFD);
     }
+    // A file cut short inside a note or a text box keeps what they held.
+    if (m_markPending && m_notes.empty())
+        settleMark();
+    while (!m_notes.empty())
+        closeNote();
+    if (!m_side.empty()) {
+        if (m_pendingPars == 0 && !m_paraEmpty)
+            m_pendingPars = 1;
+        m_pendingTabs = 0;
+        putSide();
+    }
     // The \par before the final '}' ends the last paragraph; it does not open another.
     if (m_pendingPars > 0)
         --m_pendingPars;
     if (m_pendingPars > 0) {
-        m_cur.dest = Dest::Text;
-        startText();
+        if (m_dirty)
+            refresh();
+        openRun(m_key);
     }
     flushRun();
     m_cursor.endEditBlock();

@@ -129,6 +129,7 @@ private:
     void writeUnicode(char16_t u);
     void writeHex(uchar b);
     void writeFontName(const QString &name, bool chinese);
+    template <typename Run, typename ParagraphEnd> void forEachRun(const Run &run, const ParagraphEnd &paragraphEnd);
 
     const QTextDocument *m_document;
     Out m_out;
@@ -346,6 +347,20 @@ void Writer::writeProps(const RunProps &p)
     m_stateKnown = true;
 }
 
+// run(props, text) for every run of text; paragraphEnd(props) after each paragraph, with what typing in it would
+// take when it is empty, else null. Both passes go through here, so the tables hold every run the text uses.
+template <typename Run, typename ParagraphEnd> void Writer::forEachRun(const Run &run, const ParagraphEnd &paragraphEnd)
+{
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                run(propsFor(fragment.charFormatIndex(), fragment.charFormat()), fragment.text());
+        }
+        paragraphEnd(block.length() <= 1 ? &propsFor(block.charFormatIndex(), block.charFormat()) : nullptr);
+    }
+}
+
 QByteArray Writer::run()
 {
     const QFont defaultFont = m_document->defaultFont();
@@ -355,19 +370,13 @@ QByteArray Writer::run()
     fontIndex(m_defaultFamily); // \deff0
 
     // First pass: the font and colour tables, and which Latin faces carry Chinese text.
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const RunProps &p = propsFor(fragment.charFormatIndex(), fragment.charFormat());
+    forEachRun(
+        [this](const RunProps &p, const QString &text) {
             FontEntry &font = m_fontTable[size_t(p.font)];
-            if (!font.chinese && needsGbk(fragment.text()))
+            if (!font.chinese && needsGbk(text))
                 font.chinese = true;
-        }
-        if (block.length() <= 1)
-            propsFor(block.charFormatIndex(), block.charFormat());
-    }
+        },
+        [](const RunProps *) {});
 
     m_out.reserve(qsizetype(m_document->characterCount()) * 9 + 4096);
     m_out.append("{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl");
@@ -392,22 +401,19 @@ QByteArray Writer::run()
     m_lineStart = m_out.size();
     m_delimit = true;
 
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const RunProps &p = propsFor(fragment.charFormatIndex(), fragment.charFormat());
+    forEachRun(
+        [this](const RunProps &p, const QString &text) {
             writeProps(p);
-            writeText(fragment.text(), m_fontTable[size_t(p.font)].chinese);
-        }
-        if (block.length() <= 1) // empty: what typing there would take
-            writeProps(propsFor(block.charFormatIndex(), block.charFormat()));
-        word("par");
-        m_out.append("\r\n");
-        m_delimit = false;
-        m_lineStart = m_out.size();
-    }
+            writeText(text, m_fontTable[size_t(p.font)].chinese);
+        },
+        [this](const RunProps *empty) {
+            if (empty)
+                writeProps(*empty);
+            word("par");
+            m_out.append("\r\n");
+            m_delimit = false;
+            m_lineStart = m_out.size();
+        });
     m_out.append('}');
     return m_out.take();
 }
