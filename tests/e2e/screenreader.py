@@ -255,6 +255,7 @@ def inner(binary):
 
 
 TIME = r"\d+:\d\d"
+MARK_LINE = r"^【" + TIME + "】"  # the line with the mark F7 inserted
 BARE_NUMBER = re.compile(r"^\d+(\.\d+)?\.?$")
 
 
@@ -275,11 +276,14 @@ def run(binary, workdir, speech, processes):
         speech.hears(what, mark, pattern)
         return speech.since(mark)
 
-    def back_in_the_editor(mark, what):
-        """After a dialog: Orca reads the editor again and echoes the next key."""
-        speech.hears(f"the editor not read again after {what}", mark, r"讲话稿")
-        says(["x"], f"no key echo after {what}", r"^x\b")
-        key("BackSpace")
+    def back_in_the_editor(mark, what, line=None):
+        """After a dialog: Orca reads the editor again, then the caret's line, and echoes the next key."""
+        said = speech.wait(f"the editor not read again after {what}", mark,
+                           lambda said: any("讲话稿" in s for s in said))
+        if line:
+            at = mark + next(i for i, s in enumerate(said) if "讲话稿" in s) + 1
+            speech.hears(f"the caret's line not read after {what}", at, line)
+        says(["shift"], f"no key echo after {what}", r"shift")
 
     # Without a recording F7 inserts nothing and says why.
     says(["F7"], "F7 without a recording", r"没有打开音频")
@@ -321,7 +325,7 @@ def run(binary, workdir, speech, processes):
     typed("1:05")
     key("Return")
     speech.hears("the position Ctrl+G went to", mark, r"^1:05")
-    back_in_the_editor(mark, "the go-to window")
+    back_in_the_editor(mark, "the go-to window", MARK_LINE)
 
     # Saving: the Save As dialog, then the status bar's message.
     says(["ctrl+s"], "the Save As dialog", r"另存为")
@@ -331,7 +335,7 @@ def run(binary, workdir, speech, processes):
     typed(os.path.join(workdir, "notes.rtf"))
     key("Return")
     speech.hears("the status bar's message", mark, r"保存成功")
-    back_in_the_editor(mark, "the Save As dialog")
+    back_in_the_editor(mark, "the Save As dialog", MARK_LINE)
 
     # The knob: focus, keys, and quiet while the recording plays on.
     said = says(["shift+Tab"], "the knob taking the focus", r"播放进度")
@@ -352,26 +356,27 @@ def run(binary, workdir, speech, processes):
     speech.hears("the editor after Tab", mark, r"讲话稿")
 
     # A message box: a new transcript over a modified one asks whether to save; Esc cancels.
+    says(["y"], "the typed letter", r"^y\b")
     says(["ctrl+n"], "the save question", r"文件已经被修改，是否保存")
     mark = speech.mark()
     key("Escape")
-    back_in_the_editor(mark, "the save question")
+    back_in_the_editor(mark, "the save question", MARK_LINE)
     # The open-transcript dialog, past the same question answered 否.
     says(["ctrl+o"], "the save question before opening", r"文件已经被修改，是否保存")
     says(["n"], "the open-transcript dialog", r"请输入欲打开文档的文件名")
     mark = speech.mark()
     key("Escape")
-    back_in_the_editor(mark, "the open-transcript dialog")
+    back_in_the_editor(mark, "the open-transcript dialog", MARK_LINE)
     says(["ctrl+shift+d"], "the date-time window", r"日期和时间")
     mark = speech.mark()
     key("Escape")
-    back_in_the_editor(mark, "the date-time window")
+    back_in_the_editor(mark, "the date-time window", MARK_LINE)
     mark = speech.mark()
     click(button("帮助"))
-    speech.hears("the help window", mark, r"帮助")
+    speech.hears("the help window", mark, r"帮助文档|简单说明")
     mark = speech.mark()
     key("Escape")
-    back_in_the_editor(mark, "the help window")
+    back_in_the_editor(mark, "the help window", MARK_LINE)
 
     app.send_signal(signal.SIGTERM)
     try:
