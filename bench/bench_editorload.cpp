@@ -15,6 +15,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -45,13 +47,14 @@ struct Load
     double longestStallMs = 0; // the longest stretch without the event loop running, until layout is done
     double doneMs = 0; // until the whole text is in and laid out
     double keyWaitMs = -1; // how long a key pressed half way waited for the rest of the text
+    double typedMs = -1; // a letter typed in the middle of the text once it is in: until laid out and painted
 };
 
 enum class Way { OneGo, Program, ProgramPlainText };
 
 // Loads into a shown editor while a 1 ms timer notes every turn of the event loop. With keyAfterMs >= 0, a key
 // press (what the editor does before it acts on a key) comes that long after the load began.
-Load loadShown(const QByteArray &bytes, Way way, double keyAfterMs = -1)
+Load loadShown(const QByteArray &bytes, Way way, double keyAfterMs = -1, bool typeAfter = false)
 {
     editor::TranscriptEdit edit;
     edit.resize(582, 260);
@@ -103,6 +106,18 @@ Load loadShown(const QByteArray &bytes, Way way, double keyAfterMs = -1)
         }
     }
     load.doneMs = double(std::max(grown, lastStallEnd)) / 1e6;
+    if (typeAfter) {
+        QTextCursor middle(edit.document());
+        middle.setPosition(edit.document()->characterCount() / 2);
+        edit.setTextCursor(middle);
+        QCoreApplication::processEvents();
+        const qint64 pressed = clock.nsecsElapsed();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+        QCoreApplication::sendEvent(&edit, &press);
+        edit.document()->documentLayout()->documentSize();
+        edit.viewport()->repaint();
+        load.typedMs = double(clock.nsecsElapsed() - pressed) / 1e6;
+    }
     return load;
 }
 
@@ -198,6 +213,44 @@ void measurePlainText(qsizetype bytes, int runs)
         spread(plain.done).constData());
 }
 
+// A file that is one line without a place to wrap it, beside an ordinary one of as many bytes.
+void measureLongLine(int runs)
+{
+    const qsizetype characters = 1'000'000;
+    const QByteArray letters = editor::encodePlainText(QString(characters, u'a'));
+    const QByteArray brackets = editor::encodePlainText(QString(characters, u'【'));
+    const auto ordinary = [](qsizetype bytes) {
+        return editor::encodePlainText(u"会议记录的一行，长短和平常一样。\n"_s.repeated(bytes / 34));
+    };
+    const struct
+    {
+        const char *label;
+        QByteArray bytes;
+    } files[] = {
+        {"1,000,000 × a on one line", letters},
+        {"ordinary lines, as many bytes", ordinary(letters.size())},
+        {"1,000,000 × 【 on one line", brackets},
+        {"ordinary lines, as many bytes", ordinary(brackets.size())},
+    };
+    std::printf(
+        "\nplain text with one very long line, loaded as the program loads it, median (range) of %d runs\n", runs);
+    std::printf("| text | shown after | longest time without answering input | all laid out after | a letter typed in "
+                "the middle, laid out and painted |\n|---|---|---|---|---|\n");
+    for (const auto &f : files) {
+        Figures figures;
+        std::vector<double> typed;
+        for (int i = 0; i < runs; ++i) {
+            const Load load = loadShown(f.bytes, Way::ProgramPlainText, -1, true);
+            figures.add(load);
+            typed.push_back(load.typedMs);
+        }
+        std::printf("| %s (%.1f MB) | %s ms | %s ms (%s) | %s ms | %s ms |\n", f.label, double(f.bytes.size()) / 1e6,
+            spread(figures.shown).constData(), spread(figures.stall).constData(),
+            median(figures.stall) <= 100 ? "≤ 100 ms: met" : "≤ 100 ms: NOT met", spread(figures.done).constData(),
+            spread(typed).constData());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,5 +267,6 @@ int main(int argc, char **argv)
     measure("a stress case", 10000000, quick ? 2 : 3);
     measureKeyHalfWay(10000000, quick ? 1 : 3);
     measurePlainText(10000000, quick ? 1 : 3);
+    measureLongLine(quick ? 1 : 3);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/chinesefonts.h"
 #include "app/mainwindow.h"
 #include "app/processstate.h"
+#include "app/program.h"
 #include "app/services.h"
 #include "app/skin.h"
 #include "common/look.h"
@@ -134,7 +135,8 @@ int run(int argc, char **argv)
 
     int result = 0;
     {
-        MainWindow window(state, services);
+        Program program(state, services);
+        MainWindow &window = program.window();
         window.onMainWindowCreated();
         window.show();
         // What would hold back the window's first appearance waits until it is on screen: every window's icon
@@ -143,11 +145,11 @@ int run(int argc, char **argv)
         // would without them), and the foot pedals, read directly so that they work while another window has
         // the focus.
         std::unique_ptr<transport::MprisService> mpris;
-        transport::FootPedals pedals(window.transport());
-        FirstExposure afterExposure(window.windowHandle(), [&mpris, &pedals, &window, &player] {
+        transport::FootPedals pedals(program.transport());
+        FirstExposure afterExposure(window.windowHandle(), [&mpris, &pedals, &program, &player] {
             QApplication::setWindowIcon(common::programIcon());
             player.prepare();
-            mpris = std::make_unique<transport::MprisService>(window.transport(), QDBusConnection::sessionBus());
+            mpris = std::make_unique<transport::MprisService>(program.transport(), QDBusConnection::sessionBus());
             mpris->registerOnBus();
             pedals.start();
         });

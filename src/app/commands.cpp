@@ -1,7 +1,6 @@
 #include "commands.h"
 
 #include "app/dialogkeys.h"
-#include "app/mainwindow.h"
 #include "app/narration.h"
 #include "common/announcer.h"
 #include "common/images.h"
@@ -9,7 +8,6 @@
 #include "editor/formatting.h"
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
-#include "transport/gototimewindow.h"
 #include "transport/timemarklinks.h"
 #include "transport/transport.h"
 
@@ -17,8 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QWidget>
 
-#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 namespace app {
@@ -34,6 +33,14 @@ enum class Check {
     Shows,
 };
 
+// Whether the command reads or changes the transcript: one still loading is then read whole before it runs.
+// Commands that neither read nor change it, or that replace it whole, do not wait for it.
+enum class Text { Aside, Whole };
+
+// Whether the command's key also acts while another window of the program (a file dialog, the date-time
+// window) is in front.
+enum class InDialogs { No, Yes };
+
 struct Command
 {
     const char *name;
@@ -44,106 +51,111 @@ struct Command
     const char16_t *toolTip;
     const char *image;
     Check check;
-    void (*run)(MainWindow &);
+    Text needs;
+    InDialogs inDialogs;
+    // Media keys and headset buttons that reach the focused window and do the same; the menus show only `key`.
+    std::initializer_list<QKeyCombination> mediaKeys;
+    void (*run)(const CommandTargets &);
 };
 
 constexpr QKeyCombination NoKey;
 
+// 【, the position label's text, 】: what the typist sees is what goes into the transcript.
+void insertShownPosition(const CommandTargets &t)
+{
+    t.editor.pasteText(QStringLiteral("【") + t.transport.shownPosition() + QStringLiteral("】"));
+}
+
+// F7: without a recording there is no time to put in, and the brackets alone would only litter the text.
+void insertPositionByKey(const CommandTargets &t)
+{
+    if (t.transport.state().mediaLoaded != 1) {
+        t.announcer.announce(Narration::noMediaPhrase());
+        return;
+    }
+    insertShownPosition(t);
+    t.announcer.announce(Narration::insertedPhrase(t.transport.shownPosition()));
+}
+
 // clang-format off
 const Command Commands[] = {
-    {"newTranscript", u"新建文本", Qt::CTRL | Qt::Key_N, u"新建文本", ":/toolbar1/00.png", Check::None,
-        [](MainWindow &w) { w.document().newTranscript(); }},
-    {"openTranscript", u"打开文本", Qt::CTRL | Qt::Key_O, u"打开文本", ":/toolbar1/01.png", Check::None,
-        [](MainWindow &w) { w.document().openTranscript(); }},
-    {"saveTranscript", u"保存", Qt::CTRL | Qt::Key_S, u"保存文本", ":/toolbar1/02.png", Check::None,
-        [](MainWindow &w) { w.document().saveTranscript(); }},
-    {"saveTranscriptAs", u"另存为", NoKey, u"另存文本", ":/toolbar1/03.png", Check::None,
-        [](MainWindow &w) { w.document().saveTranscriptAs(); }},
-    {"exitProgram", u"退出", Qt::CTRL | Qt::Key_Q, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.exitProgram(); }},
+    {"newTranscript", u"新建文本", Qt::CTRL | Qt::Key_N, u"新建文本", ":/toolbar1/00.png", Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.document.newTranscript(); }},
+    {"openTranscript", u"打开文本", Qt::CTRL | Qt::Key_O, u"打开文本", ":/toolbar1/01.png", Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.document.openTranscript(); }},
+    {"saveTranscript", u"保存", Qt::CTRL | Qt::Key_S, u"保存文本", ":/toolbar1/02.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { t.document.saveTranscript(); }},
+    {"saveTranscriptAs", u"另存为", NoKey, u"另存文本", ":/toolbar1/03.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { t.document.saveTranscriptAs(); }},
+    {"exitProgram", u"退出", Qt::CTRL | Qt::Key_Q, nullptr, nullptr, Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.window.exitProgram(); }},
 
-    {"redoEdit", u"重做", NoKey, u"重做", ":/toolbar1/04.png", Check::None,
-        [](MainWindow &w) { editor::redoEdit(&w.editor()); }},
-    {"undoEdit", u"撤销", NoKey, u"撤销", ":/toolbar1/05.png", Check::None,
-        [](MainWindow &w) { editor::undoEdit(&w.editor()); }},
-    {"cutEdit", u"剪切", NoKey, u"剪切", ":/toolbar1/06.png", Check::None,
-        [](MainWindow &w) { editor::cutEdit(&w.editor()); }},
-    {"copyEdit", u"复制", NoKey, u"复制", ":/toolbar1/07.png", Check::None,
-        [](MainWindow &w) { editor::copyEdit(&w.editor()); }},
-    {"pasteEdit", u"粘贴", NoKey, u"粘贴", ":/toolbar1/08.png", Check::None,
-        [](MainWindow &w) { editor::pasteEdit(&w.editor()); }},
-    {"insertDivider", u"插入分割线", NoKey, u"插入横线", ":/toolbar2/5.png", Check::None,
-        [](MainWindow &w) { editor::insertDivider(&w.editor()); }},
-    {"insertPosition", u"插入当前时间秒数", NoKey, u"插入当前秒数", ":/toolbar2/4.png", Check::None,
-        [](MainWindow &w) { w.editor().pasteText(w.transport().positionInsertion()); }},
+    {"redoEdit", u"重做", NoKey, u"重做", ":/toolbar1/04.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { editor::redoEdit(&t.editor); }},
+    {"undoEdit", u"撤销", NoKey, u"撤销", ":/toolbar1/05.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { editor::undoEdit(&t.editor); }},
+    {"cutEdit", u"剪切", NoKey, u"剪切", ":/toolbar1/06.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { editor::cutEdit(&t.editor); }},
+    {"copyEdit", u"复制", NoKey, u"复制", ":/toolbar1/07.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { editor::copyEdit(&t.editor); }},
+    {"pasteEdit", u"粘贴", NoKey, u"粘贴", ":/toolbar1/08.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { editor::pasteEdit(&t.editor); }},
+    {"insertDivider", u"插入分割线", NoKey, u"插入横线", ":/toolbar2/5.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { editor::insertDivider(&t.editor); }},
+    {"insertPosition", u"插入当前时间秒数", NoKey, u"插入当前秒数", ":/toolbar2/4.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { insertShownPosition(t); }},
 
-    {"openMedia", u"打开音频", NoKey, u"打开音频", ":/toolbar1/09.png", Check::None,
-        [](MainWindow &w) { w.transport().openMedia(); }},
-    {"togglePlayPause", u"播放/暂停", Qt::Key_F4, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.transport().togglePlayPause(); }},
-    {"playButton", u"播放", NoKey, u"播放", ":/toolbar1/10.png", Check::Shows,
-        [](MainWindow &w) { w.transport().togglePlayPause(); }},
-    {"pauseButton", u"暂停", NoKey, u"暂停", ":/toolbar1/11.png", Check::Shows,
-        [](MainWindow &w) { w.transport().togglePlayPause(); }},
-    {"jumpBack", u"快退5秒", Qt::Key_F5, u"快退5秒", ":/toolbar1/12.png", Check::None,
-        [](MainWindow &w) { w.transport().jumpBack(); }},
-    {"jumpForward", u"快进5秒", Qt::Key_F6, u"快进5秒", ":/toolbar1/13.png", Check::None,
-        [](MainWindow &w) { w.transport().jumpForward(); }},
-    {"slowDown", u"减速", Qt::Key_F8, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.transport().slowDown(); }},
-    {"speedUp", u"加速", Qt::Key_F9, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.transport().speedUp(); }},
-    {"normalSpeed", u"正常速度", Qt::CTRL | Qt::Key_F9, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.transport().normalSpeed(); }},
-    {"goToTimeMark", u"跳到光标处的时间", Qt::CTRL | Qt::Key_J, nullptr, nullptr, Check::None,
-        [](MainWindow &w) {
-            if (const std::optional<int> positionMs = transport::timeMarkBeforeCaret(w.editor()))
-                w.transport().seekTo(*positionMs);
+    {"openMedia", u"打开音频", NoKey, u"打开音频", ":/toolbar1/09.png", Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.transport.openMedia(); }},
+    // Play and Pause both toggle: headsets send them in turn whatever the program's state, so every press
+    // must change it.
+    {"togglePlayPause", u"播放/暂停", Qt::Key_F4, nullptr, nullptr, Check::None, Text::Aside, InDialogs::Yes, {Qt::Key_MediaTogglePlayPause, Qt::Key_MediaPlay, Qt::Key_MediaPause},
+        [](const CommandTargets &t) { t.transport.togglePlayPause(); }},
+    {"playButton", u"播放", NoKey, u"播放", ":/toolbar1/10.png", Check::Shows, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.transport.togglePlayPause(); }},
+    {"pauseButton", u"暂停", NoKey, u"暂停", ":/toolbar1/11.png", Check::Shows, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.transport.togglePlayPause(); }},
+    {"jumpBack", u"快退5秒", Qt::Key_F5, u"快退5秒", ":/toolbar1/12.png", Check::None, Text::Aside, InDialogs::Yes, {Qt::Key_MediaPrevious},
+        [](const CommandTargets &t) { t.transport.jumpBack(); }},
+    {"jumpForward", u"快进5秒", Qt::Key_F6, u"快进5秒", ":/toolbar1/13.png", Check::None, Text::Aside, InDialogs::Yes, {Qt::Key_MediaNext},
+        [](const CommandTargets &t) { t.transport.jumpForward(); }},
+    {"slowDown", u"减速", Qt::Key_F8, nullptr, nullptr, Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.transport.setSpeed(t.transport.speed() - transport::Transport::SpeedStep); }},
+    {"speedUp", u"加速", Qt::Key_F9, nullptr, nullptr, Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.transport.setSpeed(t.transport.speed() + transport::Transport::SpeedStep); }},
+    {"normalSpeed", u"正常速度", Qt::CTRL | Qt::Key_F9, nullptr, nullptr, Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.transport.setSpeed(1.0); }},
+    {"goToTimeMark", u"跳到光标处的时间", Qt::CTRL | Qt::Key_J, nullptr, nullptr, Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) {
+            if (const std::optional<int> positionMs = transport::timeMarkBeforeCaret(t.editor))
+                t.transport.seekTo(*positionMs);
         }},
 
-    {"toggleBold", u"粗体", Qt::CTRL | Qt::Key_B, u"粗体", ":/toolbar2/0.png", Check::Flips,
-        [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
-    {"toggleItalic", u"斜体", Qt::CTRL | Qt::Key_I, u"斜体", ":/toolbar2/1.png", Check::Flips,
-        [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
-    {"toggleUnderline", u"下划线", Qt::CTRL | Qt::Key_U, u"下划线", ":/toolbar2/2.png", Check::Flips,
-        [](MainWindow &w) { w.formatting().applyFormatToSelection(); }},
-    {"openDateTimeWindow", u"插入日期时间", Qt::CTRL | Qt::SHIFT | Qt::Key_D, u"插入日期时间", ":/toolbar2/3.png", Check::None,
-        [](MainWindow &w) { w.openDateTimeWindow(); }},
-    {"toggleAlwaysOnTop", u"总在最前", Qt::CTRL | Qt::Key_T, u"总在最前", ":/toolbar2/7.png", Check::Flips,
-        [](MainWindow &w) { w.toggleAlwaysOnTop(); }},
+    {"toggleBold", u"粗体", Qt::CTRL | Qt::Key_B, u"粗体", ":/toolbar2/0.png", Check::Flips, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { t.formatting.applyFormatToSelection(); }},
+    {"toggleItalic", u"斜体", Qt::CTRL | Qt::Key_I, u"斜体", ":/toolbar2/1.png", Check::Flips, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { t.formatting.applyFormatToSelection(); }},
+    {"toggleUnderline", u"下划线", Qt::CTRL | Qt::Key_U, u"下划线", ":/toolbar2/2.png", Check::Flips, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { t.formatting.applyFormatToSelection(); }},
+    {"openDateTimeWindow", u"插入日期时间", Qt::CTRL | Qt::SHIFT | Qt::Key_D, u"插入日期时间", ":/toolbar2/3.png", Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { t.window.openDateTimeWindow(); }},
+    {"toggleAlwaysOnTop", u"总在最前", Qt::CTRL | Qt::Key_T, u"总在最前", ":/toolbar2/7.png", Check::Flips, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.window.toggleAlwaysOnTop(); }},
 
-    {"openVersionWindow", u"检查新版本", NoKey, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.openVersionWindow(); }},
-    {"openHelpWindow", u"帮助文档", NoKey, u"帮助", ":/toolbar2/6.png", Check::None,
-        [](MainWindow &w) { w.openHelpWindow(); }},
-
+    {"openVersionWindow", u"检查新版本", NoKey, nullptr, nullptr, Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.window.openVersionWindow(); }},
+    {"openHelpWindow", u"帮助文档", NoKey, u"帮助", ":/toolbar2/6.png", Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.window.openHelpWindow(); }},
     // Keys without a menu item or a button. F7 is its own action, so that the menu item shows no key.
-    {"insertPositionByKey", u"插入当前时间秒数", Qt::Key_F7, nullptr, nullptr, Check::None,
-        [](MainWindow &w) {
-            // Without a recording there is no time to put in; the brackets alone would only litter the text.
-            if (w.transport().state().mediaLoaded != 1) {
-                w.announcer().announce(Narration::noMediaPhrase());
-                return;
-            }
-            w.editor().pasteText(w.transport().positionInsertion());
-            w.announcer().announce(Narration::insertedPhrase(w.transport().shownPosition()));
-        }},
-    {"openGoToTimeWindow", u"跳转到时间", Qt::CTRL | Qt::Key_G, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { transport::goToTimeFromWindow(w.transport(), &w); }},
-    {"focusFontBox", u"字体", Qt::CTRL | Qt::Key_D, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.formatting().focusFontBox(); }},
-    {"focusSizeBox", u"字号", Qt::CTRL | Qt::SHIFT | Qt::Key_P, nullptr, nullptr, Check::None,
-        [](MainWindow &w) { w.formatting().focusSizeBox(); }},
+    {"insertPositionByKey", u"插入当前时间秒数", Qt::Key_F7, nullptr, nullptr, Check::None, Text::Whole, InDialogs::Yes, {},
+        [](const CommandTargets &t) { insertPositionByKey(t); }},
+    {"openGoToTimeWindow", u"跳转到时间", Qt::CTRL | Qt::Key_G, nullptr, nullptr, Check::None, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.window.openGoToTimeWindow(); }},
+    {"focusFontBox", u"字体", Qt::CTRL | Qt::Key_D, nullptr, nullptr, Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { t.formatting.focusFontBox(); }},
+    {"focusSizeBox", u"字号", Qt::CTRL | Qt::SHIFT | Qt::Key_P, nullptr, nullptr, Check::None, Text::Whole, InDialogs::No, {},
+        [](const CommandTargets &t) { t.formatting.focusSizeBox(); }},
 };
-
-// Commands that neither read nor change the transcript, or that replace it whole: they do not wait for one
-// still loading.
-const char *const AsideFromText[] = {"newTranscript", "openTranscript", "exitProgram", "openMedia",
-    "togglePlayPause", "playButton", "pauseButton", "jumpBack", "jumpForward", "slowDown", "speedUp", "normalSpeed",
-    "toggleAlwaysOnTop", "openVersionWindow", "openHelpWindow", "openGoToTimeWindow"};
-
-// The transport's keys and F7 also act while another window of the program is in front.
-const char *const KeysFromDialogs[] = {"togglePlayPause", "jumpBack", "jumpForward", "insertPositionByKey"};
 
 struct Menu
 {
@@ -172,20 +184,6 @@ const char *const FormatToolbar[] = {
 };
 // clang-format on
 
-// Media keys and headset buttons that reach the focused window do what F4, F5 and F6 do; the menus show only
-// the function keys. Play and Pause both toggle: headsets send them in turn whatever the program's state, so
-// every press must change it.
-struct MoreKeys
-{
-    const char *name;
-    std::initializer_list<QKeyCombination> keys;
-};
-const MoreKeys MediaKeys[] = {
-    {"togglePlayPause", {Qt::Key_MediaTogglePlayPause, Qt::Key_MediaPlay, Qt::Key_MediaPause}},
-    {"jumpBack", {Qt::Key_MediaPrevious}},
-    {"jumpForward", {Qt::Key_MediaNext}},
-};
-
 const Command *commandOf(const QAction *action)
 {
     const int row = action->data().toInt();
@@ -194,17 +192,22 @@ const Command *commandOf(const QAction *action)
 
 } // namespace
 
-CommandTable::CommandTable(MainWindow &window)
-    : QObject(&window)
-    , m_window(window)
+CommandTable::CommandTable(const CommandTargets &targets, QObject *parent)
+    : QObject(parent)
+    , m_targets(targets)
 {
     for (int row = 0; row < int(std::size(Commands)); ++row) {
         const Command &c = Commands[row];
         auto *action = new QAction(QString::fromUtf16(c.text), this);
         action->setObjectName(QString::fromLatin1(c.name));
         action->setData(row);
-        if (c.key != NoKey) {
-            action->setShortcut(QKeySequence(c.key));
+        QList<QKeySequence> keys;
+        if (c.key != NoKey)
+            keys.append(QKeySequence(c.key));
+        for (QKeyCombination key : c.mediaKeys)
+            keys.append(QKeySequence(key));
+        if (!keys.isEmpty()) {
+            action->setShortcuts(keys);
             // The key acts anywhere in the window, also in the editor, and never reaches the control.
             action->setShortcutContext(Qt::WindowShortcut);
         }
@@ -223,13 +226,7 @@ CommandTable::CommandTable(MainWindow &window)
         });
         m_actions.append(action);
     }
-    for (const MoreKeys &more : MediaKeys) {
-        QAction *a = action(QString::fromLatin1(more.name));
-        QList<QKeySequence> keys = a->shortcuts();
-        for (QKeyCombination key : more.keys)
-            keys.append(QKeySequence(key));
-        a->setShortcuts(keys);
-    }
+    connect(&m_targets.transport, &transport::Transport::playingChanged, this, &CommandTable::showPlaying);
 }
 
 QAction *CommandTable::action(const QString &name) const
@@ -246,10 +243,9 @@ void CommandTable::run(QAction *action)
     const Command *c = action ? commandOf(action) : nullptr;
     if (!c)
         return;
-    const auto aside = [c](const char *name) { return qstrcmp(name, c->name) == 0; };
-    if (std::none_of(std::begin(AsideFromText), std::end(AsideFromText), aside))
-        m_window.editor().needWholeText();
-    c->run(m_window);
+    if (c->needs == Text::Whole)
+        m_targets.document.finishLoading();
+    c->run(m_targets);
 }
 
 void CommandTable::fillMenuBar(QMenuBar *bar) const
@@ -303,17 +299,17 @@ void CommandTable::runFormatToolbarButton(int index)
         run(button);
 }
 
-void CommandTable::installKeys()
+void CommandTable::installKeys(QWidget &window)
 {
     // A key works only through an action in the window; the menus and toolbars hold the others.
+    QList<QAction *> relayed;
     for (QAction *a : std::as_const(m_actions)) {
         if (!a->shortcut().isEmpty() && a->associatedObjects().isEmpty())
-            m_window.addAction(a);
+            window.addAction(a);
+        if (const Command *c = commandOf(a); c && c->inDialogs == InDialogs::Yes)
+            relayed.append(a);
     }
-    QList<QAction *> relayed;
-    for (const char *name : KeysFromDialogs)
-        relayed.append(action(QString::fromLatin1(name)));
-    new DialogKeyRelay(m_window, relayed);
+    new DialogKeyRelay(window, relayed);
 }
 
 void CommandTable::showPlaying(bool playing)

@@ -1,8 +1,6 @@
 #include "mainwindow.h"
 
 #include "app/cellcaption.h"
-#include "app/commands.h"
-#include "app/narration.h"
 #include "app/skin.h"
 #include "app/statuspart.h"
 #include "common/announcer.h"
@@ -16,7 +14,9 @@
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
 #include "transport/droprouter.h"
+#include "transport/gototimewindow.h"
 #include "transport/knobbutton.h"
+#include "transport/seekbar.h"
 #include "transport/timemarklinks.h"
 #include "transport/transport.h"
 #include "update/addresses.h"
@@ -29,7 +29,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -68,24 +67,22 @@ QLabel *timeLabel(const QString &name, const QRect &place, QWidget *parent)
 
 } // namespace
 
-MainWindow::MainWindow(ProcessState &state, const Services &services, QWidget *parent)
+MainWindow::MainWindow(ProcessState &state, const Services &services, const WindowParts &parts, QWidget *parent)
     : QMainWindow(parent)
     , m_state(state)
     , m_services(services)
+    , m_transport(parts.transport)
+    , m_document(parts.document)
+    , m_editor(parts.editor)
+    , m_formatting(parts.formatting)
 {
-    Q_ASSERT(m_services.dialogs && m_services.player);
+    Q_ASSERT(m_services.dialogs);
     setObjectName(QStringLiteral("MainWindow"));
-    m_transport = new transport::Transport(m_state.transport, *m_services.player, *m_services.dialogs, this);
-    m_commands = new CommandTable(*this);
     buildControls();
-    m_document = new editor::TranscriptDocument(m_state.document, *m_editor, *m_services.dialogs, this);
-    m_messagePart->setText(m_document->message());
+    m_messagePart->setText(m_document.message());
     if (!m_services.announcer)
         m_services.announcer = new common::AccessibleAnnouncer(m_statusBar);
-    new Narration(*m_transport, *m_document, *m_services.announcer, this);
 
-    m_commands->fillMenuBar(menuBar());
-    m_commands->installKeys();
     // Esc closes the window the way the close box does, unless a control (an open list, a dialog) takes it.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
@@ -96,6 +93,24 @@ MainWindow::MainWindow(ProcessState &state, const Services &services, QWidget *p
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::installCommands(CommandTable &commands)
+{
+    Q_ASSERT(!m_commands);
+    m_commands = &commands;
+    commands.fillFormatToolbar(m_formatToolbar);
+    commands.fillMainToolbar(m_mainToolbar);
+    commands.fillMenuBar(menuBar());
+    commands.installKeys(*this);
+
+    m_formatStrip.bold = commands.action(QStringLiteral("toggleBold"));
+    m_formatStrip.italic = commands.action(QStringLiteral("toggleItalic"));
+    m_formatStrip.underline = commands.action(QStringLiteral("toggleUnderline"));
+    m_formatStrip.cut = commands.action(QStringLiteral("cutEdit"));
+    m_formatStrip.copy = commands.action(QStringLiteral("copyEdit"));
+    m_formatStrip.paste = commands.action(QStringLiteral("pasteEdit"));
+    m_formatting.attachStrip(m_formatStrip);
+}
 
 void MainWindow::buildControls()
 {
@@ -130,10 +145,9 @@ void MainWindow::buildControls()
     sizeBox->setAccessibleName(QStringLiteral("字号"));
     sizeBox->setToolTip(QStringLiteral("字号"));
 
-    QToolBar *formatToolbar = flatToolbar(QStringLiteral("工具条2"), m_client);
-    formatToolbar->setContentsMargins(0, 0, 0, 0);
-    formatToolbar->setGeometry(269, 28, 209, 24);
-    m_commands->fillFormatToolbar(formatToolbar);
+    m_formatToolbar = flatToolbar(QStringLiteral("工具条2"), m_client);
+    m_formatToolbar->setContentsMargins(0, 0, 0, 0);
+    m_formatToolbar->setGeometry(269, 28, 209, 24);
 
     m_link = new QLabel(m_client);
     m_link->setObjectName(QStringLiteral("超级链接框3"));
@@ -175,19 +189,19 @@ void MainWindow::buildControls()
         fixedLabel->setPalette(p);
     }
 
-    m_editor = new editor::TranscriptEdit(m_client);
-    m_editor->setObjectName(QStringLiteral("超级编辑框1"));
-    m_editor->setGeometry(6, 79, 580, 241);
-    m_editor->setAccessibleName(QStringLiteral("讲话稿"));
+    m_editor.setParent(m_client);
+    m_editor.setObjectName(QStringLiteral("超级编辑框1"));
+    m_editor.setGeometry(6, 79, 580, 241);
+    m_editor.setAccessibleName(QStringLiteral("讲话稿"));
+    m_editor.show();
 
-    QToolBar *mainToolbar = flatToolbar(QStringLiteral("工具条1"), m_client);
-    mainToolbar->setContentsMargins(1, 0, 0, 0);
-    mainToolbar->setFont(common::songti9());
-    mainToolbar->setGeometry(0, 0, 2000, 28);
-    m_commands->fillMainToolbar(mainToolbar);
+    m_mainToolbar = flatToolbar(QStringLiteral("工具条1"), m_client);
+    m_mainToolbar->setContentsMargins(1, 0, 0, 0);
+    m_mainToolbar->setFont(common::songti9());
+    m_mainToolbar->setGeometry(0, 0, 2000, 28);
 
     // The toolbar spans the whole top row; the position display lies above it, the knob above its groove.
-    mainToolbar->lower();
+    m_mainToolbar->lower();
     fixedLabel->raise();
     m_positionLabel->raise();
     m_lengthLabel->raise();
@@ -195,20 +209,12 @@ void MainWindow::buildControls()
     m_knob->raise();
 
     setTabOrder(colorPicker, m_knob);
-    setTabOrder(m_knob, m_editor);
-    setTabOrder(m_editor, colorPicker);
+    setTabOrder(m_knob, &m_editor);
+    setTabOrder(&m_editor, colorPicker);
 
-    editor::FormatStrip strip;
-    strip.fontBox = fontBox;
-    strip.sizeBox = sizeBox;
-    strip.colorPicker = colorPicker;
-    strip.bold = m_commands->action(QStringLiteral("toggleBold"));
-    strip.italic = m_commands->action(QStringLiteral("toggleItalic"));
-    strip.underline = m_commands->action(QStringLiteral("toggleUnderline"));
-    strip.cut = m_commands->action(QStringLiteral("cutEdit"));
-    strip.copy = m_commands->action(QStringLiteral("copyEdit"));
-    strip.paste = m_commands->action(QStringLiteral("pasteEdit"));
-    m_formatting = new editor::Formatting(*m_editor, strip, this);
+    m_formatStrip.fontBox = fontBox;
+    m_formatStrip.sizeBox = sizeBox;
+    m_formatStrip.colorPicker = colorPicker;
 }
 
 void MainWindow::buildStatusBar()
@@ -233,31 +239,22 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::connectTransport()
 {
-    transport::Transport *t = m_transport;
+    transport::Transport *t = &m_transport;
     connect(t, &transport::Transport::positionShown, m_positionLabel, &QLabel::setText);
     connect(t, &transport::Transport::lengthShown, m_lengthLabel, &QLabel::setText);
     connect(t, &transport::Transport::speedShown, m_speedLabel, &QLabel::setText);
-    connect(t, &transport::Transport::knobPlaced, m_knob, [this](int left) { m_knob->move(left, m_knob->y()); });
-    connect(t, &transport::Transport::playingChanged, m_commands, &CommandTable::showPlaying);
     connect(t, &transport::Transport::mediaOpened, this, [this](const QString &, const QString &fileName) {
         setWindowTitle(caption() + QStringLiteral("  ") + fileName);
     });
-    connect(m_knob, &transport::KnobButton::knobPressed, t, &transport::Transport::onKnobPressed);
-    connect(m_knob, &transport::KnobButton::knobMoved, t, &transport::Transport::onKnobMoved);
-    connect(m_knob, &transport::KnobButton::knobReleased, t, &transport::Transport::onKnobReleased);
-    connect(t, &transport::Transport::positionShown, m_knob, &transport::KnobButton::showPosition);
-    connect(t, &transport::Transport::lengthShown, m_knob, &transport::KnobButton::showLength);
-    connect(m_knob, &transport::KnobButton::seekStepped, t, &transport::Transport::seekBy);
-    connect(m_knob, &transport::KnobButton::seekToRequested, t, &transport::Transport::seekTo);
-    connect(m_knob, &transport::KnobButton::seekToEndRequested, t, &transport::Transport::seekToEnd);
-    auto *marks = new transport::TimeMarkLinks(*m_editor, this);
+    m_seekBar = new transport::SeekBar(*m_knob, *m_groove, m_transport, this);
+    auto *marks = new transport::TimeMarkLinks(m_editor, this);
     connect(marks, &transport::TimeMarkLinks::timeMarkChosen, t, &transport::Transport::seekTo);
 }
 
 void MainWindow::connectDocument()
 {
-    connect(m_document, &editor::TranscriptDocument::messageChanged, m_messagePart, &StatusPart::setText);
-    connect(m_document, &editor::TranscriptDocument::pathPartChanged, m_pathPart, &StatusPart::setText);
+    connect(&m_document, &editor::TranscriptDocument::messageChanged, m_messagePart, &StatusPart::setText);
+    connect(&m_document, &editor::TranscriptDocument::pathPartChanged, m_pathPart, &StatusPart::setText);
 }
 
 void MainWindow::placeAtCreation()
@@ -274,7 +271,7 @@ void MainWindow::placeAtCreation()
 void MainWindow::onMainWindowCreated()
 {
     setWindowTitle(caption());
-    m_formatting->initFormatting();
+    m_formatting.initFormatting();
     applySkin(builtInSkin(), nullptr, 0, 0, 0);
     checkForUpdateAtStartup();
     registerDropTarget();
@@ -304,12 +301,14 @@ void MainWindow::registerDropTarget()
 
 void MainWindow::onMainToolbarClick(int index)
 {
-    m_commands->runMainToolbarButton(index);
+    if (m_commands)
+        m_commands->runMainToolbarButton(index);
 }
 
 void MainWindow::onFormatToolbarClick(int index)
 {
-    m_commands->runFormatToolbarButton(index);
+    if (m_commands)
+        m_commands->runFormatToolbarButton(index);
 }
 
 void MainWindow::onMainWindowResized()
@@ -317,32 +316,21 @@ void MainWindow::onMainWindowResized()
     const int w = m_client->width();
     const int h = m_client->height();
     // A minimised window can report a tiny client area; the next size change restores the rule.
-    m_editor->setGeometry(5, 80, qMax(0, w - 10), qMax(0, h - 105));
+    m_editor.setGeometry(5, 80, qMax(0, w - 10), qMax(0, h - 105));
     m_statusBar->setGeometry(0, h - 20, w, 20);
-    m_editor->setFocus(Qt::OtherFocusReason);
+    m_editor.setFocus(Qt::OtherFocusReason);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         onMainWindowResized();
-    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it.
-    if (watched == m_client && event->type() == QEvent::MouseButtonPress) {
-        const auto *click = static_cast<QMouseEvent *>(event);
-        const QPoint at = click->position().toPoint();
-        if (click->button() == Qt::LeftButton && m_knob->geometry().top() <= at.y()
-            && at.y() <= m_knob->geometry().bottom() && m_groove->geometry().left() <= at.x()
-            && at.x() <= m_groove->geometry().right()) {
-            m_transport->onGrooveClicked(at.x());
-            return true;
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_exiting || m_document->canCloseMainWindow())
+    if (m_exiting || m_document.canCloseMainWindow())
         event->accept();
     else
         event->ignore();
@@ -350,7 +338,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::exitProgram()
 {
-    if (m_document->askToSave() == editor::SaveAnswer::Cancelled)
+    if (m_document.askToSave() == editor::SaveAnswer::Cancelled)
         return;
     // The question was asked; closing must not ask it again.
     m_exiting = true;
@@ -360,16 +348,16 @@ void MainWindow::exitProgram()
 void MainWindow::onFileDropped(const QString &path)
 {
     // Asked for every drop onto a modified transcript, also for a recording, which leaves the transcript alone.
-    if (m_document->askToSave() == editor::SaveAnswer::Cancelled)
+    if (m_document.askToSave() == editor::SaveAnswer::Cancelled)
         return;
     switch (transport::routeForPath(path)) {
-    case transport::DropRoute::PlainTranscript: m_document->loadTranscript(path, editor::TextFormat::PlainText); break;
-    case transport::DropRoute::RichTranscript: m_document->loadTranscript(path, editor::TextFormat::RichText); break;
+    case transport::DropRoute::PlainTranscript: m_document.loadTranscript(path, editor::TextFormat::PlainText); break;
+    case transport::DropRoute::RichTranscript: m_document.loadTranscript(path, editor::TextFormat::RichText); break;
     case transport::DropRoute::WordDocument:
         m_services.dialogs->message(QStringLiteral("word文件无法实现拖放，请用打开按钮打开word文件"),
             common::defaultCaption(), common::Buttons::Ok, common::Icon::None);
         break;
-    case transport::DropRoute::Media: m_transport->startMedia(path); break;
+    case transport::DropRoute::Media: m_transport.startMedia(path); break;
     }
 }
 
@@ -391,7 +379,7 @@ void MainWindow::openDateTimeWindow()
 {
     // No owner: the window is centred on the screen; the command returns once it has closed.
     editor::DateTimeWindow window(m_services.clock);
-    connect(&window, &editor::DateTimeWindow::dateTimeChosen, m_document,
+    connect(&window, &editor::DateTimeWindow::dateTimeChosen, &m_document,
         &editor::TranscriptDocument::insertChosenDateTime);
     common::execOwnerless(window);
 }
@@ -408,6 +396,11 @@ void MainWindow::openHelpWindow()
 {
     update::HelpWindow window;
     common::execOwnerless(window);
+}
+
+void MainWindow::openGoToTimeWindow()
+{
+    transport::goToTimeFromWindow(m_transport, this);
 }
 
 } // namespace app

@@ -1,35 +1,49 @@
 #pragma once
 
+#include "app/commands.h"
 #include "app/processstate.h"
 #include "app/services.h"
+
+#include "editor/formatting.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 
 class QLabel;
+class QToolBar;
 
 namespace common {
 class Announcer;
 }
 namespace editor {
-class Formatting;
 class TranscriptDocument;
 class TranscriptEdit;
 } // namespace editor
 namespace transport {
 class DropTarget;
 class KnobButton;
+class SeekBar;
 class Transport;
 } // namespace transport
 
 namespace app {
 
-class CommandTable;
 class StatusPart;
 
-// The one main window: the layout of its controls, the command table, and the signals of the document and the
-// transport connected to what shows them. The behaviour lives in those subsystems.
-class MainWindow : public QMainWindow
+// What the window shows and drives; the composition root makes them.
+struct WindowParts
+{
+    transport::Transport &transport;
+    editor::TranscriptDocument &document;
+    // Placed in the window, which owns it from then on.
+    editor::TranscriptEdit &editor;
+    editor::Formatting &formatting;
+};
+
+// The one main window: the layout of its controls, the menus and toolbars of the command table, and the
+// signals of the document and the transport connected to what shows them. The behaviour lives in those
+// subsystems.
+class MainWindow : public QMainWindow, public WindowCommands
 {
     Q_OBJECT
 public:
@@ -38,20 +52,19 @@ public:
     static constexpr int InitialClientWidth = 594;
     static constexpr int InitialClientHeight = 368;
 
-    // The services' dialogs and player must be there.
-    MainWindow(ProcessState &state, const Services &services, QWidget *parent = nullptr);
+    // The services' dialogs must be there.
+    MainWindow(ProcessState &state, const Services &services, const WindowParts &parts, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // Fills the menus, both toolbars and the keys from the command table, and gives the format strip its
+    // buttons. Once, before the creation sequence.
+    void installCommands(CommandTable &commands);
 
     // The creation sequence, run while the window is still hidden. Its last step lets files be dropped.
     void onMainWindowCreated();
     void registerDropTarget();
 
-    ProcessState &state() const { return m_state; }
-    CommandTable &commands() const { return *m_commands; }
-    editor::TranscriptEdit &editor() const { return *m_editor; }
-    editor::TranscriptDocument &document() const { return *m_document; }
-    editor::Formatting &formatting() const { return *m_formatting; }
-    transport::Transport &transport() const { return *m_transport; }
+    // Where phrases for a screen reader go: the services' announcer, or the window's own in its status bar.
     common::Announcer &announcer() const { return *m_services.announcer; }
 
 public slots:
@@ -60,11 +73,12 @@ public slots:
     void onMainWindowResized();
     void onFileDropped(const QString &path);
 
-    void exitProgram();
-    void toggleAlwaysOnTop();
-    void openDateTimeWindow();
-    void openVersionWindow();
-    void openHelpWindow();
+    void exitProgram() override;
+    void toggleAlwaysOnTop() override;
+    void openDateTimeWindow() override;
+    void openVersionWindow() override;
+    void openHelpWindow() override;
+    void openGoToTimeWindow() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,25 +95,28 @@ private:
 
     ProcessState &m_state;
     Services m_services;
+    transport::Transport &m_transport;
+    editor::TranscriptDocument &m_document;
+    editor::TranscriptEdit &m_editor;
+    editor::Formatting &m_formatting;
+    CommandTable *m_commands = nullptr;
     bool m_exiting = false;
 
     QWidget *m_client = nullptr;
-    editor::TranscriptEdit *m_editor = nullptr;
+    QToolBar *m_mainToolbar = nullptr;
+    QToolBar *m_formatToolbar = nullptr;
+    editor::FormatStrip m_formatStrip;
     QLabel *m_positionLabel = nullptr;
     QLabel *m_lengthLabel = nullptr;
     QLabel *m_speedLabel = nullptr;
     transport::KnobButton *m_knob = nullptr;
     QLabel *m_groove = nullptr;
+    transport::SeekBar *m_seekBar = nullptr;
     QLabel *m_link = nullptr;
     QWidget *m_statusBar = nullptr;
     StatusPart *m_messagePart = nullptr;
     StatusPart *m_pathPart = nullptr;
     transport::DropTarget *m_dropTarget = nullptr;
-
-    transport::Transport *m_transport = nullptr;
-    editor::TranscriptDocument *m_document = nullptr;
-    CommandTable *m_commands = nullptr;
-    editor::Formatting *m_formatting = nullptr;
 };
 
 } // namespace app

@@ -205,11 +205,17 @@ void showFontName(QComboBox *box, const QString &name)
         box->setEditText(name);
 }
 
-Formatting::Formatting(TranscriptEdit &edit, const FormatStrip &strip, QObject *parent)
+Formatting::Formatting(TranscriptEdit &edit, QObject *parent)
     : QObject(parent)
     , m_edit(edit)
-    , m_strip(strip)
 {
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_clipboardChanged = true; });
+}
+
+void Formatting::attachStrip(const FormatStrip &strip)
+{
+    Q_ASSERT(!m_strip.fontBox);
+    m_strip = strip;
     for (QComboBox *box : {m_strip.fontBox, m_strip.sizeBox}) {
         connect(box, &QComboBox::activated, this, [this] {
             applyFormatToSelection();
@@ -228,7 +234,6 @@ Formatting::Formatting(TranscriptEdit &edit, const FormatStrip &strip, QObject *
     connect(m_strip.colorPicker, &ColorPicker::colorChosen, this, &Formatting::applyFormatToSelection);
     connect(&m_edit, &QTextEdit::selectionChanged, this, &Formatting::syncFormatFromSelection);
     connect(&m_edit, &QTextEdit::cursorPositionChanged, this, &Formatting::syncFormatFromSelection);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_clipboardChanged = true; });
 }
 
 void Formatting::initFormatting()

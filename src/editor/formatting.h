@@ -54,7 +54,10 @@ class Formatting : public QObject
 {
     Q_OBJECT
 public:
-    Formatting(TranscriptEdit &edit, const FormatStrip &strip, QObject *parent = nullptr);
+    explicit Formatting(TranscriptEdit &edit, QObject *parent = nullptr);
+
+    // The strip's controls, once the window has built them; nothing is shown or applied before.
+    void attachStrip(const FormatStrip &strip);
 
 public slots:
     // The editor's default format becomes 宋体 11 pt; the font box gets the installed fonts.

@@ -2,7 +2,9 @@
 
 #include "common/bytes.h"
 #include "common/dialogs.h"
+#include "editor/plaintextreading.h"
 #include "editor/rtf/rtf.h"
+#include "editor/rtf/textproperties.h"
 #include "editor/textcodec.h"
 #include "editor/transcriptedit.h"
 #include "editor/transcriptfile.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -37,8 +40,12 @@ QString extensionOf(const QString &path)
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
+// Plain text up to this long, without a line held in pieces, goes into the editor in one go.
+constexpr qsizetype kWholePlainText = 64 * 1024;
+
 // The text as the typist sees it, no-break spaces included (toPlainText() turns them into blanks); paragraph
-// and line separators are left for the encoder, frame boundaries become breaks as toPlainText() makes them.
+// and line separators are left for the encoder, frame boundaries become breaks as toPlainText() makes them. A
+// line held in several blocks is one line again.
 QString textKeepingNoBreakSpaces(const QTextDocument *document)
 {
     QString text = document->toRawText();
@@ -46,7 +53,19 @@ QString textKeepingNoBreakSpaces(const QTextDocument *document)
         if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
             c = QLatin1Char('\n');
     }
-    return text;
+    QString joined;
+    qsizetype from = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!rtf::continuesLine(block))
+            continue;
+        const qsizetype softBreak = block.position() - 1;
+        joined.append(QStringView(text).sliced(from, softBreak - from));
+        from = softBreak + 1;
+    }
+    if (from == 0)
+        return text;
+    joined.append(QStringView(text).sliced(from));
+    return joined;
 }
 
 } // namespace
@@ -211,7 +230,6 @@ void TranscriptDocument::onEditorTextChanged()
 
 void TranscriptDocument::insertChosenDateTime(const QString &text)
 {
-    finishLoading();
     m_textFormat = TextFormat::PlainText;
     const bool inserted = m_editor.replaceSelection(text);
     m_textFormat = TextFormat::RichText;
@@ -311,7 +329,20 @@ void TranscriptDocument::setEditorText(const QByteArray &bytes, TextFormat forma
         // What is not RTF at all is shown as the text it holds, the way the editor takes any text.
     }
     resetCaretFormat();
-    m_editor.setPlainText(decodePlainText(bytes));
+    const QString text = decodePlainText(bytes);
+    if (text.size() <= kWholePlainText && !PlainTextReading::hasLongLine(text)) {
+        m_editor.setPlainText(text);
+        return;
+    }
+    const QTextCharFormat caretFormat = m_editor.currentCharFormat();
+    m_editor.setPlainText(QString());
+    QTextDocument *document = m_editor.document();
+    QTextCursor caret(document);
+    caret.setKeepPositionOnInsert(true);
+    m_editor.setTextCursor(caret);
+    document->setUndoRedoEnabled(false);
+    m_loader->startPlainText(text, caretFormat, document);
+    m_loadGoesOn = m_loader->isLoading();
 }
 
 void TranscriptDocument::keepCaretAtStart()

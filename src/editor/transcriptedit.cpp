@@ -109,7 +109,6 @@ void TranscriptEdit::unprotectCaretFormat()
 
 bool TranscriptEdit::replaceSelection(const QString &text)
 {
-    needWholeText();
     if (selectionOrCaretTouchesProtected())
         return refuse();
     unprotectCaretFormat();
@@ -121,7 +120,6 @@ bool TranscriptEdit::replaceSelection(const QString &text)
 
 void TranscriptEdit::cut()
 {
-    needWholeText();
     if (textCursor().hasSelection() && selectionOrCaretTouchesProtected()) {
         refuse();
         return;
@@ -131,6 +129,7 @@ void TranscriptEdit::cut()
 
 void TranscriptEdit::insertFromMimeData(const QMimeData *source)
 {
+    // Every paste ends here, also those that come through no command or key (assistive technology).
     needWholeText();
     if (selectionOrCaretTouchesProtected()) {
         refuse();
@@ -138,6 +137,37 @@ void TranscriptEdit::insertFromMimeData(const QMimeData *source)
     }
     unprotectCaretFormat();
     QTextEdit::insertFromMimeData(source);
+}
+
+QMimeData *TranscriptEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor c = textCursor();
+    const int from = c.selectionStart();
+    const int to = c.selectionEnd();
+    QList<int> joins;
+    for (QTextBlock block = document()->findBlock(from).next(); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (rtf::continuesLine(block))
+            joins.append(block.position() - 1 - from);
+    }
+    if (joins.isEmpty())
+        return QTextEdit::createMimeDataFromSelection();
+    // A long line held in several blocks is copied as the one line it is, as plain text, which is all it is.
+    const QString selected = c.selectedText();
+    QString text;
+    text.reserve(selected.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        if (next < joins.size() && i == joins.at(next)) {
+            ++next;
+            continue;
+        }
+        const QChar ch = selected.at(i);
+        text.append(ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator ? QChar(u'\n') : ch);
+    }
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 void TranscriptEdit::pasteText(const QString &text)
@@ -167,6 +197,8 @@ void TranscriptEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+
+    stepOverContinuedLineBreak(event);
 
     QTextCursor range = textCursor();
     bool edits = true;
@@ -202,6 +234,21 @@ void TranscriptEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void TranscriptEdit::stepOverContinuedLineBreak(const QKeyEvent *event)
+{
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return;
+    const bool back = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    if (back && c.atBlockStart() && rtf::continuesLine(c.block()))
+        c.movePosition(QTextCursor::PreviousCharacter);
+    else if (event->matches(QKeySequence::Delete) && c.atBlockEnd() && rtf::continuesLine(c.block().next()))
+        c.movePosition(QTextCursor::NextCharacter);
+    else
+        return;
+    setTextCursor(c);
 }
 
 void TranscriptEdit::mousePressEvent(QMouseEvent *event)

@@ -48,6 +48,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -55,6 +56,9 @@ private:
     bool isProtectedAt(int position) const;
     bool selectionOrCaretTouchesProtected() const;
     bool refuse();
+    // A long line is held in several blocks, and the break between two of them is no character the typist
+    // sees: Backspace and Delete next to it take the character beyond it.
+    void stepOverContinuedLineBreak(const QKeyEvent *event);
     // Typing next to protected text must not make the new text protected too.
     void unprotectCaretFormat();
     void restoreDefaultFormatIfEmpty();

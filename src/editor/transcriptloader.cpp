@@ -1,5 +1,7 @@
 #include "transcriptloader.h"
 
+#include "editor/plaintextreading.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 
@@ -21,6 +23,47 @@ constexpr qsizetype kMostPartBytes = 1024 * 1024;
 
 } // namespace
 
+// What is read a part at a time: RTF bytes, or plain text counted in characters.
+struct TranscriptLoader::Source
+{
+    virtual ~Source() = default;
+    virtual void readSome(qsizetype amount) = 0;
+    virtual bool atEnd() const = 0;
+    virtual qsizetype done() const = 0;
+    virtual qsizetype size() const = 0;
+    virtual rtf::ReadResult result() const = 0;
+};
+
+struct TranscriptLoader::RtfSource final : Source
+{
+    RtfSource(const QByteArray &bytes, QTextDocument *document)
+        : reading(bytes, document)
+    {
+    }
+    void readSome(qsizetype amount) override { reading.readSome(amount); }
+    bool atEnd() const override { return reading.atEnd(); }
+    qsizetype done() const override { return reading.bytesRead(); }
+    qsizetype size() const override { return reading.size(); }
+    rtf::ReadResult result() const override { return reading.result(); }
+
+    rtf::Reading reading;
+};
+
+struct TranscriptLoader::PlainTextSource final : Source
+{
+    PlainTextSource(const QString &text, const QTextCharFormat &format, QTextDocument *document)
+        : reading(text, format, document)
+    {
+    }
+    void readSome(qsizetype amount) override { reading.readSome(amount); }
+    bool atEnd() const override { return reading.atEnd(); }
+    qsizetype done() const override { return reading.charactersRead(); }
+    qsizetype size() const override { return reading.size(); }
+    rtf::ReadResult result() const override { return {}; }
+
+    PlainTextReading reading;
+};
+
 TranscriptLoader::TranscriptLoader(QObject *parent)
     : QObject(parent)
 {
@@ -34,14 +77,26 @@ TranscriptLoader::~TranscriptLoader() = default;
 bool TranscriptLoader::start(const QByteArray &bytes, QTextDocument *document)
 {
     cancel();
-    auto reading = std::make_unique<rtf::Reading>(bytes, document);
-    if (!reading->isRtf())
+    auto reading = std::make_unique<RtfSource>(bytes, document);
+    if (!reading->reading.isRtf())
         return false;
+    begin(std::move(reading), document, bytes.size() <= kWholeAtOnceBytes ? bytes.size() : kFirstPartBytes);
+    return true;
+}
+
+void TranscriptLoader::startPlainText(const QString &text, const QTextCharFormat &format, QTextDocument *document)
+{
+    cancel();
+    // A character of plain text costs the editor about what a byte of RTF does.
+    begin(std::make_unique<PlainTextSource>(text, format, document), document, kFirstPartBytes);
+}
+
+void TranscriptLoader::begin(std::unique_ptr<Source> reading, QTextDocument *document, qsizetype firstPart)
+{
     m_reading = std::move(reading);
     m_document = document;
     m_partBytes = kFirstPartBytes;
-    readPart(bytes.size() <= kWholeAtOnceBytes ? bytes.size() : kFirstPartBytes);
-    return true;
+    readPart(firstPart);
 }
 
 void TranscriptLoader::finish()
@@ -71,25 +126,25 @@ void TranscriptLoader::readNextPart()
     // that, text added is laid out in small steps that each start over. Done with what is there, it lays out
     // each new part whole and at once.
     m_document->documentLayout()->documentSize();
-    const qsizetype before = m_reading->bytesRead();
+    const qsizetype before = m_reading->done();
     readPart(m_partBytes);
     if (!m_loading)
         return;
     // The layout of a part costs more than reading it, and neither is known before: the next part is sized by
     // how fast this one went.
-    const qsizetype done = m_reading->bytesRead() - before;
+    const qsizetype done = m_reading->done() - before;
     const qint64 took = std::max<qint64>(m_clock.nsecsElapsed(), 1);
     m_partBytes = std::clamp<qsizetype>(
         qsizetype(double(done) * double(kPartNs) / double(took)), kLeastPartBytes, kMostPartBytes);
 }
 
-void TranscriptLoader::readPart(qsizetype bytes)
+void TranscriptLoader::readPart(qsizetype amount)
 {
     {
         // The part's changes reach the editor as one, when this block ends.
         QTextCursor batch(m_document);
         batch.beginEditBlock();
-        m_reading->readSome(bytes);
+        m_reading->readSome(amount);
         emit partRead();
         batch.endEditBlock();
     }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -12,9 +13,9 @@
 
 namespace editor {
 
-// Reads an RTF transcript into a document shown in the editor a part at a time, one part per turn of the
-// event loop, so that the window keeps answering while a long transcript loads and the editor lays out only
-// what each part added. A transcript of ordinary length goes in whole at once.
+// Reads an RTF or plain-text transcript into a document shown in the editor a part at a time, one part per turn
+// of the event loop, so that the window keeps answering while a long transcript loads and the editor lays out
+// only what each part added. An RTF transcript of ordinary length goes in whole at once.
 class TranscriptLoader : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     // this returns, and when it was all of them, finished has been emitted already. False, with the document
     // untouched and nothing emitted, when the bytes are not RTF.
     bool start(const QByteArray &bytes, QTextDocument *document);
+    // Stops a load in progress and starts putting the text, in the format, into the document, which is empty.
+    // The first part goes in before this returns.
+    void startPlainText(const QString &text, const QTextCharFormat &format, QTextDocument *document);
     // Parts remain to be read.
     bool isLoading() const { return m_loading; }
     // Reads all that remains now.
@@ -40,10 +44,15 @@ signals:
     void finished(const rtf::ReadResult &result);
 
 private:
-    void readPart(qsizetype bytes);
+    struct Source;
+    struct RtfSource;
+    struct PlainTextSource;
+
+    void begin(std::unique_ptr<Source> reading, QTextDocument *document, qsizetype firstPart);
+    void readPart(qsizetype amount);
     void readNextPart();
 
-    std::unique_ptr<rtf::Reading> m_reading;
+    std::unique_ptr<Source> m_reading;
     QPointer<QTextDocument> m_document;
     QTimer m_nextPart;
     QElapsedTimer m_clock;

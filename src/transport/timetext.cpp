@@ -4,7 +4,6 @@
 #include <QtGlobal>
 
 #include <climits>
-#include <cmath>
 
 namespace transport {
 
@@ -141,30 +140,6 @@ std::optional<TimeMark> timeMarkAtOrBefore(QStringView text, qsizetype caret)
         found = mark;
     }
     return found;
-}
-
-int tolerantFloor(double value)
-{
-    double whole = std::floor(value);
-    if (value - whole > 0.999999999999)
-        whole += 1.0;
-    if (whole >= double(INT_MAX))
-        return INT_MAX;
-    if (whole <= double(INT_MIN))
-        return INT_MIN;
-    return int(whole);
-}
-
-int knobLeftForPosition(int positionMs, int lengthSeconds)
-{
-    if (lengthSeconds <= 0 || positionMs <= 0)
-        return KnobOrigin;
-    return tolerantFloor(double(positionMs) / 1000.0 / double(lengthSeconds) * KnobScaleForPosition) + KnobOrigin;
-}
-
-int secondsForKnobLeft(int left, int lengthSeconds)
-{
-    return tolerantFloor(double(left - KnobOrigin) / KnobScaleForDrag * double(lengthSeconds));
 }
 
 } // namespace transport

@@ -4,7 +4,6 @@
 #include "transport/mediaplayer.h"
 #include "transport/timetext.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 #include <climits>
@@ -12,13 +11,21 @@
 
 namespace transport {
 
+namespace {
+
+constexpr int NormalTenths = 10;
+// No progress reported yet; the player's -1 is a position it reports.
+constexpr int NoProgress = INT_MIN;
+
+} // namespace
+
 Transport::Transport(TransportState &state, MediaPlayer &player, common::Dialogs &dialogs, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_player(player)
     , m_dialogs(dialogs)
     , m_timer(new QTimer(this))
-    , m_knobLeft(KnobOrigin)
+    , m_shownProgress(NoProgress)
 {
     m_timer->setObjectName(QStringLiteral("时钟1"));
     connect(m_timer, &QTimer::timeout, this, &Transport::onPositionTimer);
@@ -48,17 +55,20 @@ void Transport::showSeconds(int seconds)
     emit positionShown(m_shownText, seconds);
 }
 
-void Transport::placeKnob(int left)
+void Transport::showProgress(int positionMs)
 {
-    if (left == m_knobLeft)
+    if (positionMs == m_shownProgress)
         return;
-    m_knobLeft = left;
-    emit knobPlaced(left);
+    m_shownProgress = positionMs;
+    emit progressChanged(positionMs);
 }
 
-void Transport::showPlaying(bool playing)
+void Transport::setPlaying(int playing)
 {
-    emit playingChanged(playing);
+    if (m_state.playing == playing)
+        return;
+    m_state.playing = playing;
+    emit playingChanged(playing == 1);
 }
 
 void Transport::openMedia()
@@ -79,15 +89,16 @@ void Transport::startMedia(const QString &path)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return;
-    emit mediaOpened(path, path.mid(slash + 1));
     m_player.open(path);
     m_player.play(m_player.getPositionMs());
-    showPlaying(true);
-    m_state.playing = 1;
     m_state.mediaLoaded = 1;
     m_state.lengthSeconds = m_player.getLengthSeconds();
-    emit lengthShown(formatTimeText(m_state.lengthSeconds), m_state.lengthSeconds);
+    // The first tick places the knob on the new recording, whatever the last one reported.
+    m_shownProgress = NoProgress;
     startTimer();
+    emit mediaOpened(path, path.mid(slash + 1));
+    setPlaying(1);
+    emit lengthShown(formatTimeText(m_state.lengthSeconds), m_state.lengthSeconds);
 }
 
 void Transport::togglePlayPause()
@@ -95,17 +106,15 @@ void Transport::togglePlayPause()
     if (m_state.mediaLoaded != 1)
         return;
     if (m_state.playing == 1) {
-        showPlaying(false);
         m_player.pause();
         // The timer keeps running and keeps showing the frozen position.
         m_state.savedPositionMs = m_player.getPositionMs();
-        m_state.playing = 0;
+        setPlaying(0);
         return;
     }
     m_player.play(m_state.savedPositionMs);
-    showPlaying(true);
-    m_state.playing = 1;
     startTimer();
+    setPlaying(1);
 }
 
 void Transport::play()
@@ -165,7 +174,7 @@ void Transport::moveResumePoint(int positionMs)
     m_state.savedPositionMs = positionMs;
     stopTimer();
     showPositionMs(positionMs);
-    placeKnob(knobLeftForPosition(positionMs, m_state.lengthSeconds));
+    showProgress(positionMs);
     emit seeked(positionMs);
 }
 
@@ -185,23 +194,9 @@ void Transport::seekTo(int positionMs)
     emit seeked(target);
 }
 
-void Transport::seekBy(int deltaMs)
-{
-    if (m_state.mediaLoaded != 1)
-        return;
-    const qint64 from = m_state.playing == 1 ? qMax(0, m_player.getPositionMs()) : m_state.savedPositionMs;
-    seekTo(int(qBound<qint64>(0, from + deltaMs, qint64(INT_MAX))));
-}
-
 void Transport::seekToEnd()
 {
     seekTo(m_state.lengthSeconds * 1000);
-}
-
-void Transport::onGrooveClicked(int x)
-{
-    const int left = qBound(KnobLeftLimit, x - KnobWidth / 2, KnobRightLimit);
-    seekTo(secondsForKnobLeft(left, m_state.lengthSeconds) * 1000);
 }
 
 void Transport::onPositionTimer()
@@ -209,42 +204,28 @@ void Transport::onPositionTimer()
     // One reading a tick: each one interrupts the player's loop.
     const int positionMs = m_player.getPositionMs();
     showPositionMs(positionMs);
-    placeKnob(knobLeftForPosition(positionMs, m_state.lengthSeconds));
+    showProgress(positionMs);
 }
 
-void Transport::onKnobPressed(int x, int, Qt::KeyboardModifiers)
+void Transport::beginDrag()
 {
     m_state.dragging = 1;
     // No tick may move the knob or rewrite the label while it is held.
     stopTimer();
-    m_state.grabX = x;
     m_movedSincePress = false;
-    // The knob holds the pointer until the button is released: Qt grabs it for the widget that took the press.
+    // The knob leaves the place last reported; the next report must move it back, whatever it says.
+    m_shownProgress = NoProgress;
 }
 
-void Transport::onKnobMoved(int x, int, Qt::KeyboardModifiers)
+void Transport::dragTo(int positionMs)
 {
-    if (m_state.dragging == 0)
-        return;
-    // Also drops every report from left of the knob, which arrives as 65536 minus the distance.
-    if (x >= KnobRightLimit)
-        return;
-    const int left = m_knobLeft;
-    if (x < m_state.grabX && left > KnobLeftLimit)
-        placeKnob(left - 1);
-    else if (x > KnobLeftLimit && x > m_state.grabX && left < KnobRightLimit)
-        placeKnob(left + 1);
     m_movedSincePress = true;
-
-    // Lets the knob repaint; reports queued meanwhile re-enter here, so the edge is read afresh below.
-    QCoreApplication::processEvents();
-
-    m_state.knobSeconds = secondsForKnobLeft(m_knobLeft, m_state.lengthSeconds);
+    m_state.knobSeconds = qMax(0, positionMs) / 1000;
     showSeconds(m_state.knobSeconds);
     m_state.savedPositionMs = m_state.knobSeconds * 1000;
 }
 
-void Transport::onKnobReleased(int, int, Qt::KeyboardModifiers)
+void Transport::endDrag()
 {
     m_state.dragging = 0;
     if (m_state.playing != 1) {
@@ -256,37 +237,19 @@ void Transport::onKnobReleased(int, int, Qt::KeyboardModifiers)
     // A click without a drag only lets the knob follow again; seeking to a stale time would lose the place.
     if (!m_movedSincePress)
         return;
-    // A release handled inside a move's nested event run comes before that move stored its time.
-    m_state.knobSeconds = secondsForKnobLeft(m_knobLeft, m_state.lengthSeconds);
-    m_state.savedPositionMs = m_state.knobSeconds * 1000;
     m_player.play(m_state.knobSeconds * 1000);
-    emit seeked(qMax(0, m_state.knobSeconds * 1000));
+    emit seeked(m_state.knobSeconds * 1000);
 }
 
 void Transport::setSpeedTenths(int tenths)
 {
-    tenths = qBound(SlowestSpeed, tenths, FastestSpeed);
+    tenths = qBound(int(std::lround(SlowestSpeed * 10)), tenths, int(std::lround(FastestSpeed * 10)));
     if (tenths == m_speedTenths)
         return;
     m_speedTenths = tenths;
     m_player.setSpeed(speed());
     emit speedChanged(speed());
-    emit speedShown(speedText());
-}
-
-void Transport::slowDown()
-{
-    setSpeedTenths(m_speedTenths - 1);
-}
-
-void Transport::speedUp()
-{
-    setSpeedTenths(m_speedTenths + 1);
-}
-
-void Transport::normalSpeed()
-{
-    setSpeedTenths(NormalSpeed);
+    emit speedShown(speedText(speed()));
 }
 
 void Transport::setSpeed(double speed)
@@ -295,17 +258,12 @@ void Transport::setSpeed(double speed)
         setSpeedTenths(int(std::lround(qBound(0.0, speed, 10.0) * 10.0)));
 }
 
-QString Transport::speedText() const
+QString speedText(double speed)
 {
-    if (m_speedTenths == NormalSpeed)
+    const int tenths = int(std::lround(speed * 10.0));
+    if (tenths == NormalTenths)
         return QString();
-    return QString::number(m_speedTenths / 10) + QLatin1Char('.') + QString::number(m_speedTenths % 10)
-        + QStringLiteral("×");
-}
-
-QString Transport::positionInsertion() const
-{
-    return QStringLiteral("【") + m_shownText + QStringLiteral("】");
+    return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10) + QStringLiteral("×");
 }
 
 } // namespace transport

@@ -15,40 +15,29 @@ namespace transport {
 
 class MediaPlayer;
 
-// Play, pause, the 5-second jumps, the position display and the seek-bar drag over one player. It owns the
-// position timer 时钟1 and reports everything the window shows through signals, so any number of listeners
-// (labels, the knob, a desktop media interface) can follow it.
+// Play, pause, the 5-second jumps, seeking and the speed over one player, in milliseconds. It owns the position
+// timer 时钟1 and reports what the window shows through signals, each sent once its state has changed, so any
+// number of listeners (labels, the seek bar, a desktop media interface) can follow it and read it back.
 class Transport : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int JumpMs = 5000;
     static constexpr int TimerPeriodMs = 200;
-    // Playback speed in tenths: 0.5× to 2.0× in steps of 0.1.
-    static constexpr int SlowestSpeed = 5;
-    static constexpr int NormalSpeed = 10;
-    static constexpr int FastestSpeed = 20;
+    // Playback speed: 0.5× to 2.0× in steps of 0.1.
+    static constexpr double SlowestSpeed = 0.5;
+    static constexpr double FastestSpeed = 2.0;
+    static constexpr double SpeedStep = 0.1;
 
     Transport(TransportState &state, MediaPlayer &player, common::Dialogs &dialogs, QObject *parent = nullptr);
 
     const TransportState &state() const { return m_state; }
-    QTimer *positionTimer() const { return m_timer; }
     // What the position label shows: empty until something first wrote it.
     QString shownPosition() const { return m_shownText; }
-    // The knob's left edge in the window.
-    int knobLeft() const { return m_knobLeft; }
-    // 【, the position label's text, 】: what the typist sees is what goes into the transcript.
-    QString positionInsertion() const;
     // Where playback is or would resume: the player's position while playing, the resume point while paused,
     // 0 before any file.
     int currentPositionMs() const;
     double speed() const { return m_speedTenths / 10.0; }
-    // What the window shows beside the length: "0.7×", or nothing at normal speed.
-    QString speedText() const;
-
-    // The open dialog starts with the path chosen last.
-    QString lastChosenPath() const { return m_lastChosenPath; }
-    void setLastChosenPath(const QString &path) { m_lastChosenPath = path; }
 
 public slots:
     void openMedia();
@@ -61,40 +50,36 @@ public slots:
     void jumpForward();
     void onPositionTimer();
 
-    void onKnobPressed(int x, int y, Qt::KeyboardModifiers keys);
-    void onKnobMoved(int x, int y, Qt::KeyboardModifiers keys);
-    void onKnobReleased(int x, int y, Qt::KeyboardModifiers keys);
-
-    // While paused, the next resume starts at positionMs. The label and the knob show it, and the timer stops
-    // so that it does not overwrite them with the player's frozen position.
-    void moveResumePoint(int positionMs);
     // Goes to a position the way a drag of the knob does: while playing, playback continues from there; while
-    // paused, it becomes the resume point. Kept within the recording; nothing happens before a file is open.
+    // paused, it becomes the resume point, shown at once, and the timer stops so that it does not overwrite it.
+    // Kept within the recording; nothing happens before a file is open.
     void seekTo(int positionMs);
-    // Seeks from where playback is, or from the resume point while paused.
-    void seekBy(int deltaMs);
     void seekToEnd();
-    // A click at x (in the window's client area) on the groove: the knob's middle goes under the pointer.
-    void onGrooveClicked(int x);
 
-    // One step slower or faster, kept within the range; the speed holds for every recording opened later.
-    void slowDown();
-    void speedUp();
-    void normalSpeed();
-    // To the nearest step within the range.
+    // A drag of the knob: the timer stops while it is held; each dragTo shows that time and makes it the resume
+    // point; at the end, playback continues from there if it was playing. A press and release without a dragTo
+    // between them seeks nothing.
+    void beginDrag();
+    void dragTo(int positionMs);
+    void endDrag();
+
+    // To the nearest step within the range; the speed holds for every recording opened later.
     void setSpeed(double speed);
 
 signals:
     // The label's text and the whole seconds it stands for.
     void positionShown(const QString &text, int seconds);
     void lengthShown(const QString &text, int seconds);
-    void knobPlaced(int left);
+    // Where the seek bar stands: the player's position at a tick, the resume point when it moves while paused.
+    // A jump while playing leaves it to the next tick; during a drag the knob is where the pointer put it.
+    void progressChanged(int positionMs);
     void playingChanged(bool playing);
     // A file was handed to the player; fileName is the part of the path after its last separator.
     void mediaOpened(const QString &path, const QString &fileName);
     // The position moved other than by playing on: a jump, a drag, a seek.
     void seeked(int positionMs);
     void speedChanged(double speed);
+    // What the window shows beside the length: "0.7×", or nothing at normal speed.
     void speedShown(const QString &text);
 
 private:
@@ -102,22 +87,29 @@ private:
     void stopTimer();
     void showPositionMs(int positionMs);
     void showSeconds(int seconds);
-    void placeKnob(int left);
-    void showPlaying(bool playing);
+    void showProgress(int positionMs);
+    void setPlaying(int playing);
+    // While paused, the next resume starts at positionMs.
+    void moveResumePoint(int positionMs);
     void setSpeedTenths(int tenths);
 
     TransportState &m_state;
     MediaPlayer &m_player;
     common::Dialogs &m_dialogs;
     QTimer *m_timer;
+    // The open dialog starts with the path chosen last.
     QString m_lastChosenPath;
     QString m_shownText;
     // The seconds the position label shows, so a tick that changes nothing writes nothing.
     int m_shownSeconds = -1;
-    int m_knobLeft;
-    // Whether the knob was moved since it was pressed; a plain click does not seek.
+    // The progress last reported; unknown again once a drag or a new length makes the knob stand elsewhere.
+    int m_shownProgress = -1;
+    // Whether the knob was dragged since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;
-    int m_speedTenths = NormalSpeed;
+    int m_speedTenths = 10;
 };
+
+// The text shown beside the length for a speed: "0.7×", or nothing at normal speed.
+QString speedText(double speed);
 
 } // namespace transport

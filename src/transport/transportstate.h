@@ -9,7 +9,6 @@ struct TransportState
     int lengthSeconds = 0;
     int savedPositionMs = 0;
     int dragging = 0;
-    int grabX = 0;
     int knobSeconds = 0;
 };
 

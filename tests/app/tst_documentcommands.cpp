@@ -69,7 +69,7 @@ void TestDocumentCommands::init()
     m_state = m_fixture.state();
     m_dialogs = m_fixture.dialogs();
     m_window = m_fixture.window();
-    m_window->document().setConverterSource([] { return QList<editor::Converter>(); });
+    m_fixture.document().setConverterSource([] { return QList<editor::Converter>(); });
 }
 
 void TestDocumentCommands::cleanup()
@@ -81,15 +81,13 @@ void TestDocumentCommands::cleanup()
 
 void TestDocumentCommands::trigger(const QString &how)
 {
-    QWidget *editor = &m_window->editor();
+    QWidget *editor = &m_fixture.editor();
     if (how == u"F4"_s) {
         QTest::keyClick(editor, Qt::Key_F4);
     } else if (how.startsWith(u"Ctrl+"_s)) {
         QTest::keyClick(editor, QKeySequence(how)[0].key(), Qt::ControlModifier);
-    } else if (how.startsWith(u"button "_s)) {
-        QAction *button = m_window->commands().mainToolbarButton(how.mid(7).toInt());
-        QVERIFY(button);
-        button->trigger();
+    } else if (how.startsWith(u"command "_s)) {
+        testing::triggerAction(m_fixture, how.mid(8));
     } else {
         QAction *item = testing::menuItem(m_window, how);
         QVERIFY2(item, qPrintable(how));
@@ -102,9 +100,9 @@ void TestDocumentCommands::startsUnmodifiedAndFirstKeystrokeClearsStartText()
     QCOMPARE(m_state->document.documentModified, 0);
     QCOMPARE(m_state->document.documentPath, QString());
     QCOMPARE(testing::statusText(m_window, 0), u"请拖放文件到标题栏"_s);
-    QCOMPARE(m_window->document().textFormat(), editor::TextFormat::RichText);
+    QCOMPARE(m_fixture.document().textFormat(), editor::TextFormat::RichText);
 
-    QTest::keyClicks(&m_window->editor(), u"a"_s);
+    QTest::keyClicks(&m_fixture.editor(), u"a"_s);
     QCOMPARE(m_state->document.documentModified, 1);
     QCOMPARE(testing::statusText(m_window, 0), QString());
 }
@@ -118,10 +116,10 @@ void TestDocumentCommands::commandsReachTheDocument_data()
     QTest::newRow("Ctrl+O asks the save question") << u"Ctrl+O"_s << Asks::SaveQuestion;
     QTest::newRow("Ctrl+S on a new transcript asks where") << u"Ctrl+S"_s << Asks::SaveAsDialog;
     QTest::newRow("menu 另存为") << u"另存为"_s << Asks::SaveAsDialog;
-    QTest::newRow("button 新建文本") << u"button 0"_s << Asks::SaveQuestion;
-    QTest::newRow("button 打开文本") << u"button 1"_s << Asks::SaveQuestion;
-    QTest::newRow("button 保存文本") << u"button 2"_s << Asks::SaveAsDialog;
-    QTest::newRow("button 另存文本") << u"button 3"_s << Asks::SaveAsDialog;
+    QTest::newRow("button 新建文本") << u"command newTranscript"_s << Asks::SaveQuestion;
+    QTest::newRow("button 打开文本") << u"command openTranscript"_s << Asks::SaveQuestion;
+    QTest::newRow("button 保存文本") << u"command saveTranscript"_s << Asks::SaveAsDialog;
+    QTest::newRow("button 另存文本") << u"command saveTranscriptAs"_s << Asks::SaveAsDialog;
 }
 
 void TestDocumentCommands::commandsReachTheDocument()
@@ -129,7 +127,7 @@ void TestDocumentCommands::commandsReachTheDocument()
     QFETCH(QString, how);
     QFETCH(Asks, asks);
 
-    QTest::keyClicks(&m_window->editor(), u"typed"_s);
+    QTest::keyClicks(&m_fixture.editor(), u"typed"_s);
     if (asks == Asks::SaveQuestion)
         m_dialogs->answerMessage(common::AnswerCancel);
     else
@@ -143,32 +141,32 @@ void TestDocumentCommands::commandsReachTheDocument()
         QCOMPARE(m_dialogs->saveRequests.size(), 1);
         QCOMPARE(m_dialogs->saveRequests.constFirst().title, u"另存为"_s);
     }
-    QCOMPARE(m_window->editor().toPlainText(), u"typed"_s);
+    QCOMPARE(m_fixture.editor().toPlainText(), u"typed"_s);
     QCOMPARE(m_state->document.documentModified, 1);
 }
 
 void TestDocumentCommands::ctrlSSavesAndShowsSuccessUntilNextKeystroke()
 {
     const QString path = m_dir->filePath(u"稿子.txt"_s);
-    QTest::keyClicks(&m_window->editor(), u"abc"_s);
+    QTest::keyClicks(&m_fixture.editor(), u"abc"_s);
     m_dialogs->answerSave(path);
-    QTest::keyClick(&m_window->editor(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&m_fixture.editor(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(readAll(path), QByteArray("abc"));
     QCOMPARE(testing::statusText(m_window, 0), u"保存成功!"_s);
     QCOMPARE(testing::statusText(m_window, 1), path);
     QCOMPARE(m_state->document.documentPath, path);
     QCOMPARE(m_state->document.documentModified, 0);
-    QCOMPARE(m_window->editor().toPlainText(), u"abc"_s);
+    QCOMPARE(m_fixture.editor().toPlainText(), u"abc"_s);
 
     // Unmodified: only the hint, nothing written.
-    QTest::keyClick(&m_window->editor(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&m_fixture.editor(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(testing::statusText(m_window, 1), u"提示：文档还未做任何修改，无法保存！"_s);
 
-    QTest::keyClick(&m_window->editor(), Qt::Key_Home);
+    QTest::keyClick(&m_fixture.editor(), Qt::Key_Home);
     QCOMPARE(testing::statusText(m_window, 0), u"保存成功!"_s);
-    QTest::keyClicks(&m_window->editor(), u"x"_s);
+    QTest::keyClicks(&m_fixture.editor(), u"x"_s);
     QCOMPARE(testing::statusText(m_window, 0), QString());
-    QTest::keyClick(&m_window->editor(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&m_fixture.editor(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(readAll(path), QByteArray("xabc"));
     QCOMPARE(testing::statusText(m_window, 1), path);
 }
@@ -193,15 +191,15 @@ void TestDocumentCommands::closingAsksOnce()
     QFETCH(bool, closes);
 
     const QString path = m_dir->filePath(u"a.rtf"_s);
-    QTest::keyClicks(&m_window->editor(), u"unsaved"_s);
+    QTest::keyClicks(&m_fixture.editor(), u"unsaved"_s);
     m_dialogs->answerMessage(answer);
     if (answer == common::AnswerYes)
         m_dialogs->answerSave(path);
 
     if (how == u"Ctrl+Q")
-        QTest::keyClick(&m_window->editor(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(&m_fixture.editor(), Qt::Key_Q, Qt::ControlModifier);
     else if (how == u"Esc")
-        QTest::keyClick(&m_window->editor(), Qt::Key_Escape);
+        QTest::keyClick(&m_fixture.editor(), Qt::Key_Escape);
     else
         m_window->close();
 
@@ -210,14 +208,14 @@ void TestDocumentCommands::closingAsksOnce()
     QCOMPARE(m_window->isVisible(), !closes);
     QCOMPARE(QFile::exists(path), answer == common::AnswerYes);
     if (!closes) {
-        QCOMPARE(m_window->editor().toPlainText(), u"unsaved"_s);
+        QCOMPARE(m_fixture.editor().toPlainText(), u"unsaved"_s);
         QCOMPARE(m_state->document.documentModified, 1);
     }
 }
 
 void TestDocumentCommands::unmodifiedWindowClosesWithoutQuestion()
 {
-    QTest::keyClick(&m_window->editor(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(&m_fixture.editor(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!m_window->isVisible());
     QVERIFY(m_dialogs->messages.isEmpty());
 }
@@ -231,11 +229,11 @@ void TestDocumentCommands::droppedTextFileLoadsUpToZeroByte()
         f.write(QByteArray("kept\0dropped", 12));
     }
     m_window->onFileDropped(path);
-    QCOMPARE(m_window->editor().toPlainText(), u"kept"_s);
+    QCOMPARE(m_fixture.editor().toPlainText(), u"kept"_s);
     QCOMPARE(testing::statusText(m_window, 1), path);
     QCOMPARE(testing::statusText(m_window, 0), QString());
     QCOMPARE(m_state->document.documentModified, 0);
-    QCOMPARE(m_window->document().textFormat(), editor::TextFormat::PlainText);
+    QCOMPARE(m_fixture.document().textFormat(), editor::TextFormat::PlainText);
 }
 
 void TestDocumentCommands::commandsDuringALongLoad_data()
@@ -249,6 +247,8 @@ void TestDocumentCommands::commandsDuringALongLoad_data()
     QTest::newRow("menu 插入分割线 waits and inserts at the start") << u"插入分割线"_s << true << u"\n━━"_s;
     QTest::newRow("Ctrl+B waits for the text it formats") << u"Ctrl+B"_s << true << u"【0:0】"_s;
     QTest::newRow("a typed key waits and lands at the start") << u"key"_s << true << u"x【0:0】"_s;
+    QTest::newRow("the date-time window opens on the whole text")
+        << u"command openDateTimeWindow"_s << true << u"【0:0】"_s;
 }
 
 void TestDocumentCommands::commandsDuringALongLoad()
@@ -264,17 +264,21 @@ void TestDocumentCommands::commandsDuringALongLoad()
         f.write(testing::longRtf("the end"));
     }
     m_window->onFileDropped(path);
-    QVERIFY(m_window->document().isLoading());
+    QVERIFY(m_fixture.document().isLoading());
     if (how == u"Ctrl+O"_s)
         m_dialogs->answerOpen(QString());
+    bool loadingWhileOpen = true;
+    const auto watch = testing::whenModalOpens([&](QWidget *) { loadingWhileOpen = m_fixture.document().isLoading(); });
     if (how == u"key"_s)
-        QTest::keyClick(&m_window->editor(), Qt::Key_X);
+        QTest::keyClick(&m_fixture.editor(), Qt::Key_X);
     else
         trigger(how);
+    if (how.startsWith(u"command open"_s))
+        QVERIFY(!loadingWhileOpen);
 
-    QCOMPARE(m_window->document().isLoading(), !waits);
-    QTRY_VERIFY(!m_window->document().isLoading());
-    const QString text = m_window->editor().toPlainText();
+    QCOMPARE(m_fixture.document().isLoading(), !waits);
+    QTRY_VERIFY(!m_fixture.document().isLoading());
+    const QString text = m_fixture.editor().toPlainText();
     QVERIFY2(text.startsWith(first), qPrintable(text.left(40)));
     QVERIFY(text.endsWith(u"the end"_s));
     QCOMPARE(testing::statusText(m_window, 1), path);

@@ -76,8 +76,7 @@ private slots:
     void alwaysOnTopFlipsAndRestores();
 
 private:
-    QAction *format(int i) const { return m_window->commands().formatToolbarButton(i); }
-    QAction *main(int i) const { return m_window->commands().mainToolbarButton(i); }
+    QAction *command(const QString &name) const { return testing::commandAction(m_fixture, name); }
 
     testing::WindowFixture m_fixture;
     app::ProcessState *m_state = nullptr;
@@ -94,7 +93,7 @@ void TestFormatting::init()
     m_state = m_fixture.state();
     m_dialogs = m_fixture.dialogs();
     m_window = m_fixture.window();
-    m_edit = &m_window->editor();
+    m_edit = &m_fixture.editor();
     m_edit->setFocus();
     QTRY_VERIFY(m_edit->hasFocus());
 }
@@ -111,8 +110,8 @@ void TestFormatting::startsInSongti11()
     QTest::keyClicks(m_edit, u"ab"_s);
     QCOMPARE(formatAt(m_edit, 0), make(u"宋体"_s, 11, 0, editor::AutoColor));
     QCOMPARE(formatAt(m_edit, 1), make(u"宋体"_s, 11, 0, editor::AutoColor));
-    for (int i : {0, 1, 2, 8})
-        QVERIFY(!format(i)->isChecked());
+    for (const QString &name : {u"toggleBold"_s, u"toggleItalic"_s, u"toggleUnderline"_s, u"toggleAlwaysOnTop"_s})
+        QVERIFY(!command(name)->isChecked());
 }
 
 void TestFormatting::fontBoxListsInstalledFamiliesSorted()
@@ -142,9 +141,9 @@ void TestFormatting::selectionShowsItsFormat()
     c.insertText(u"big"_s, editor::toTextCharFormat(make(u"宋体"_s, 30, editor::EffectItalic, editor::AutoColor)));
 
     select(m_edit, 0, 10);
-    QVERIFY(format(0)->isChecked());
-    QVERIFY(!format(1)->isChecked());
-    QVERIFY(format(2)->isChecked());
+    QVERIFY(command(u"toggleBold"_s)->isChecked());
+    QVERIFY(!command(u"toggleItalic"_s)->isChecked());
+    QVERIFY(command(u"toggleUnderline"_s)->isChecked());
     QCOMPARE(testing::control<QComboBox>(m_window, u"组合框2"_s)->currentText(), u"14"_s);
     QCOMPARE(testing::control<editor::ColorPicker>(m_window, u"颜色选择器1"_s)->color(), 0x0000FF);
 
@@ -155,8 +154,8 @@ void TestFormatting::selectionShowsItsFormat()
 
     select(m_edit, 11, 11);
     QCOMPARE(testing::control<QComboBox>(m_window, u"组合框2"_s)->currentText(), u"30"_s);
-    QVERIFY(!format(0)->isChecked());
-    QVERIFY(format(1)->isChecked());
+    QVERIFY(!command(u"toggleBold"_s)->isChecked());
+    QVERIFY(command(u"toggleItalic"_s)->isChecked());
     QCOMPARE(testing::control<editor::ColorPicker>(m_window, u"颜色选择器1"_s)->color(), editor::AutoColor);
 }
 
@@ -170,9 +169,9 @@ void TestFormatting::typedSizeTakesEffectWithBold()
     // Typing alone changes nothing.
     QCOMPARE(formatAt(m_edit, 5).fontSize, 11);
 
-    QWidget *boldButton = testing::control<QToolBar>(m_window, u"工具条2"_s)->widgetForAction(format(0));
+    QWidget *boldButton = testing::control<QToolBar>(m_window, u"工具条2"_s)->widgetForAction(command(u"toggleBold"_s));
     QTest::mouseClick(boldButton, Qt::LeftButton);
-    QVERIFY(format(0)->isChecked());
+    QVERIFY(command(u"toggleBold"_s)->isChecked());
     QCOMPARE(formatAt(m_edit, 5), make(u"宋体"_s, 15, editor::EffectBold, editor::AutoColor));
     QCOMPARE(formatAt(m_edit, 9), make(u"宋体"_s, 15, editor::EffectBold, editor::AutoColor));
     QCOMPARE(formatAt(m_edit, 4), make(u"宋体"_s, 11, 0, editor::AutoColor));
@@ -185,7 +184,7 @@ void TestFormatting::pickingAColourAppliesTheWholeFormat()
     struck.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     c.insertText(u"H2O"_s, struck);
     select(m_edit, 0, 3);
-    format(1)->setChecked(true);
+    command(u"toggleItalic"_s)->setChecked(true);
     QVERIFY(m_edit->hasFocus());
 
     editor::ColorPicker *picker = testing::control<editor::ColorPicker>(m_window, u"颜色选择器1"_s);
@@ -273,25 +272,25 @@ void TestFormatting::clipboardButtonsFollowTheSelection()
 {
     QGuiApplication::clipboard()->clear();
     QTest::keyClicks(m_edit, u"copy me"_s);
-    QVERIFY(!main(7)->isEnabled());
-    QVERIFY(!main(8)->isEnabled());
-    QVERIFY(!main(9)->isEnabled());
+    QVERIFY(!command(u"cutEdit"_s)->isEnabled());
+    QVERIFY(!command(u"copyEdit"_s)->isEnabled());
+    QVERIFY(!command(u"pasteEdit"_s)->isEnabled());
 
     select(m_edit, 0, 4);
-    QVERIFY(main(7)->isEnabled());
-    QVERIFY(main(8)->isEnabled());
-    m_window->onMainToolbarClick(8);
+    QVERIFY(command(u"cutEdit"_s)->isEnabled());
+    QVERIFY(command(u"copyEdit"_s)->isEnabled());
+    testing::triggerAction(m_fixture, u"copyEdit"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"copy"_s);
     // The paste button only learns of the clipboard at the next selection change.
-    QVERIFY(!main(9)->isEnabled());
+    QVERIFY(!command(u"pasteEdit"_s)->isEnabled());
     select(m_edit, 7, 7);
-    QVERIFY(main(9)->isEnabled());
-    QVERIFY(!main(7)->isEnabled());
+    QVERIFY(command(u"pasteEdit"_s)->isEnabled());
+    QVERIFY(!command(u"cutEdit"_s)->isEnabled());
 
-    m_window->onMainToolbarClick(9);
+    testing::triggerAction(m_fixture, u"pasteEdit"_s);
     QCOMPARE(m_edit->toPlainText(), u"copy mecopy"_s);
     select(m_edit, 0, 5);
-    m_window->onMainToolbarClick(7);
+    testing::triggerAction(m_fixture, u"cutEdit"_s);
     QCOMPARE(m_edit->toPlainText(), u"mecopy"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"copy "_s);
 }
@@ -302,11 +301,13 @@ void TestFormatting::undoAndRedoFromTheToolbar()
     testing::control<QComboBox>(m_window, u"组合框1"_s)->setFocus();
     QTRY_VERIFY(!m_edit->hasFocus());
 
-    QTest::mouseClick(testing::control<QToolBar>(m_window, u"工具条1"_s)->widgetForAction(main(6)), Qt::LeftButton);
+    QTest::mouseClick(
+        testing::control<QToolBar>(m_window, u"工具条1"_s)->widgetForAction(command(u"undoEdit"_s)), Qt::LeftButton);
     QTRY_COMPARE(m_edit->toPlainText(), QString());
     QVERIFY(m_edit->hasFocus());
 
-    QTest::mouseClick(testing::control<QToolBar>(m_window, u"工具条1"_s)->widgetForAction(main(5)), Qt::LeftButton);
+    QTest::mouseClick(
+        testing::control<QToolBar>(m_window, u"工具条1"_s)->widgetForAction(command(u"redoEdit"_s)), Qt::LeftButton);
     QTRY_COMPARE(m_edit->toPlainText(), u"typed"_s);
 }
 
@@ -315,7 +316,7 @@ void TestFormatting::dividerFromTheMenu()
     QGuiApplication::clipboard()->setText(u"张三"_s);
     QTest::keyClicks(m_edit, u"one WORD two"_s);
     select(m_edit, 4, 8);
-    m_window->onFormatToolbarClick(5);
+    testing::triggerAction(m_fixture, u"insertDivider"_s);
     const QString line(28, QChar(0x2501));
     QCOMPARE(m_edit->toPlainText(), u"one \n"_s + line + u"\n\n two"_s);
     // The divider took the format at the caret.
@@ -340,7 +341,7 @@ void TestFormatting::dateTimeWindowInsertsAtTheCaret()
         list->setCurrentRow(9);
         QTest::mouseClick(modal->findChild<QPushButton *>(u"按钮确定日期"_s), Qt::LeftButton);
     });
-    m_window->onFormatToolbarClick(3);
+    testing::triggerAction(m_fixture, u"openDateTimeWindow"_s);
 
     QCOMPARE(m_edit->toPlainText(), u"[下午 03:30:7]"_s);
     QCOMPARE(formatAt(m_edit, 2).effects, int(editor::EffectBold));
@@ -352,7 +353,7 @@ void TestFormatting::dateTimeWindowCancelInsertsNothing()
 {
     QTest::keyClicks(m_edit, u"x"_s);
     const auto watch = testing::whenModalOpens([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    m_window->onFormatToolbarClick(3);
+    testing::triggerAction(m_fixture, u"openDateTimeWindow"_s);
     QCOMPARE(m_edit->toPlainText(), u"x"_s);
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -369,10 +370,11 @@ void TestFormatting::alwaysOnTopFlipsAndRestores()
     QTRY_COMPARE(QApplication::activeWindow(), m_window);
     const QRect place = m_window->geometry();
     const WId native = m_window->winId();
-    QWidget *button = testing::control<QToolBar>(m_window, u"工具条2"_s)->widgetForAction(format(8));
+    QWidget *button
+        = testing::control<QToolBar>(m_window, u"工具条2"_s)->widgetForAction(command(u"toggleAlwaysOnTop"_s));
     for (const bool onTop : {true, false}) {
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(format(8)->isChecked(), onTop);
+        QCOMPARE(command(u"toggleAlwaysOnTop"_s)->isChecked(), onTop);
         QCOMPARE(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         QCOMPARE(m_window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         QVERIFY(m_window->isVisible());

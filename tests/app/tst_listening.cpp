@@ -51,7 +51,7 @@ void TestListening::init()
 {
     QVERIFY(m_fixture.open());
     m_window = m_fixture.window();
-    m_edit = &m_window->editor();
+    m_edit = &m_fixture.editor();
     m_edit->setFocus();
     QTRY_VERIFY(m_edit->hasFocus());
 }
@@ -65,7 +65,7 @@ void TestListening::openRecording(int lengthSeconds)
 {
     m_fixture.player()->lengthAfterOpen = lengthSeconds;
     m_fixture.dialogs()->answerOpen(u"/录音/会议.mp3"_s);
-    testing::triggerAction(m_window, u"openMedia"_s);
+    testing::triggerAction(m_fixture, u"openMedia"_s);
 }
 
 void TestListening::newItemsEndTheAudioMenuAfterASeparator()
@@ -179,7 +179,7 @@ void TestListening::ctrlClickOnATimeMarkGoesThere()
     caret.setPosition(1);
     m_edit->setTextCursor(caret);
     player->clearCalls();
-    const transport::TransportState &state = m_window->transport().state();
+    const transport::TransportState &state = m_fixture.transport().state();
 
     const QPoint at = pointAt(clickAt);
     sendMouse(QEvent::MouseButtonPress, at, modifiers);
@@ -191,12 +191,12 @@ void TestListening::ctrlClickOnATimeMarkGoesThere()
     } else if (playing) {
         QCOMPARE(player->playedPositions(), QList<int>{expectedMs});
         QCOMPARE(state.playing, 1);
-        QVERIFY(m_window->transport().positionTimer()->isActive());
+        QVERIFY(m_fixture.positionTimer()->isActive());
     } else {
         QVERIFY(player->calls.isEmpty());
         QCOMPARE(state.savedPositionMs, expectedMs);
         QCOMPARE(testing::control<QLabel>(m_window, u"当前标签"_s)->text(), transport::positionText(expectedMs));
-        QVERIFY(!m_window->transport().positionTimer()->isActive());
+        QVERIFY(!m_fixture.positionTimer()->isActive());
     }
     // A click on a link leaves the caret where the typist was; any other click moves it.
     QCOMPARE(m_edit->textCursor().position() == 1, expectedMs >= 0);
@@ -250,9 +250,9 @@ void TestListening::keyGoesToTheMarkAtOrBeforeTheCaret()
     QTextCursor c = m_edit->textCursor();
     c.setPosition(caret);
     m_edit->setTextCursor(c);
-    const int before = m_window->transport().state().savedPositionMs;
+    const int before = m_fixture.transport().state().savedPositionMs;
     QTest::keyClick(m_edit, Qt::Key_J, Qt::ControlModifier);
-    QCOMPARE(m_window->transport().state().savedPositionMs, expectedMs < 0 ? before : expectedMs);
+    QCOMPARE(m_fixture.transport().state().savedPositionMs, expectedMs < 0 ? before : expectedMs);
     QCOMPARE(m_edit->toPlainText(), text);
     QCOMPARE(m_edit->textCursor().position(), caret);
 }
@@ -272,7 +272,7 @@ void TestListening::mediaKeysDoWhatF4F5F6Do()
 {
     openRecording(120);
     testing::FakePlayer *player = m_fixture.player();
-    const transport::TransportState &state = m_window->transport().state();
+    const transport::TransportState &state = m_fixture.transport().state();
     player->positionMs = 30000;
     // A headset sends Play and Pause in turn, whatever it believes; every press changes the state.
     const Qt::Key headset[] = {Qt::Key_MediaPlay, Qt::Key_MediaPause, Qt::Key_MediaPlay, Qt::Key_MediaPause};

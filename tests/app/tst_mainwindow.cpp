@@ -6,6 +6,7 @@
 #include "support/windowfixture.h"
 #include "transport/gototimewindow.h"
 #include "transport/knobbutton.h"
+#include "transport/seekbar.h"
 #include "transport/timetext.h"
 #include "transport/transport.h"
 
@@ -40,7 +41,8 @@ private slots:
     void controlsAtTheirPlaces();
     void menuItemsShowTheirKeys_data();
     void menuItemsShowTheirKeys();
-    void mainToolbarHasSeventeenButtons();
+    void toolbarIndicesFollowTheLayout_data();
+    void toolbarIndicesFollowTheLayout();
     void resizeKeepsEditorRule();
     void tinyWindowDoesNotBreakTheRule();
     void functionKeysAndTabInsertNothing();
@@ -48,7 +50,6 @@ private slots:
     void toolbarOverflowArrowsAreDrawn();
     void everyCommandIsANamedAction();
     void transportShowsInTheWindow();
-    void toolbarIndicesRunTheirButtons();
     void insertPositionPutsTheLabelIntoTheText();
     void keysRunCommandsThatShowNoKey();
     void transportKeysActWhileADialogIsOpen();
@@ -149,24 +150,90 @@ void TestMainWindow::menuItemsShowTheirKeys()
     QVERIFY(!found->isCheckable());
 }
 
-void TestMainWindow::mainToolbarHasSeventeenButtons()
+void TestMainWindow::toolbarIndicesFollowTheLayout_data()
 {
-    const QStringList tips = {u"新建文本"_s, u"打开文本"_s, u"保存文本"_s, u"另存文本"_s, QString(), u"重做"_s,
-        u"撤销"_s, u"剪切"_s, u"复制"_s, u"粘贴"_s, QString(), u"打开音频"_s, u"播放"_s, u"暂停"_s, u"快退5秒"_s,
-        u"快进5秒"_s, QString()};
-    QCOMPARE(testing::control<QToolBar>(m_window, u"工具条1"_s)->actions().size(), 17);
-    for (int i = 0; i < tips.size(); ++i) {
-        QAction *a = m_window->commands().mainToolbarButton(i);
-        QCOMPARE(a->isSeparator(), tips.at(i).isEmpty());
-        if (!a->isSeparator())
-            QCOMPARE(a->toolTip(), tips.at(i));
-        QVERIFY(a->isEnabled());
-        QVERIFY(!a->isChecked());
+    QTest::addColumn<QString>("toolbar");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("command"); // empty: a separator, or nothing at that index
+    QTest::addColumn<QString>("toolTip");
+    const QString main = u"工具条1"_s;
+    const QString format = u"工具条2"_s;
+    const QList<std::pair<const char *, const char16_t *>> mainButtons = {{"newTranscript", u"新建文本"},
+        {"openTranscript", u"打开文本"}, {"saveTranscript", u"保存文本"}, {"saveTranscriptAs", u"另存文本"},
+        {nullptr, nullptr}, {"redoEdit", u"重做"}, {"undoEdit", u"撤销"}, {"cutEdit", u"剪切"}, {"copyEdit", u"复制"},
+        {"pasteEdit", u"粘贴"}, {nullptr, nullptr}, {"openMedia", u"打开音频"}, {"playButton", u"播放"},
+        {"pauseButton", u"暂停"}, {"jumpBack", u"快退5秒"}, {"jumpForward", u"快进5秒"}, {nullptr, nullptr}};
+    const QList<std::pair<const char *, const char16_t *>> formatButtons = {{"toggleBold", u"粗体"},
+        {"toggleItalic", u"斜体"}, {"toggleUnderline", u"下划线"}, {"openDateTimeWindow", u"插入日期时间"},
+        {"insertPosition", u"插入当前秒数"}, {"insertDivider", u"插入横线"}, {nullptr, nullptr},
+        {"openHelpWindow", u"帮助"}, {"toggleAlwaysOnTop", u"总在最前"}};
+    for (const auto &[bar, buttons] : {std::pair(main, mainButtons), std::pair(format, formatButtons)}) {
+        for (int i = 0; i < buttons.size(); ++i) {
+            const auto &[name, tip] = buttons.at(i);
+            const QString row = QStringLiteral("%1 index %2 is %3")
+                                    .arg(bar)
+                                    .arg(i)
+                                    .arg(name ? QString::fromUtf16(tip) : u"a separator"_s);
+            QTest::newRow(qPrintable(row))
+                << bar << i << QString::fromLatin1(name) << (tip ? QString::fromUtf16(tip) : QString());
+        }
     }
-    // Separators and indices outside the table run nothing.
-    for (int index : {4, 10, 16, 17, -1, 99})
-        m_window->onMainToolbarClick(index);
-    QVERIFY(m_dialogs->messages.isEmpty());
+    QTest::newRow("工具条1 index 17 runs nothing") << main << 17 << QString() << QString();
+    QTest::newRow("工具条1 index -1 runs nothing") << main << -1 << QString() << QString();
+    QTest::newRow("工具条2 index 9 runs nothing") << format << 9 << QString() << QString();
+}
+
+void TestMainWindow::toolbarIndicesFollowTheLayout()
+{
+    QFETCH(QString, toolbar);
+    QFETCH(int, index);
+    QFETCH(QString, command);
+    QFETCH(QString, toolTip);
+    const bool isMain = toolbar == u"工具条1"_s;
+    auto *bar = testing::control<QToolBar>(m_window, toolbar);
+    QCOMPARE(bar->actions().size(), isMain ? 17 : 9);
+    QAction *button
+        = isMain ? m_fixture.commands().mainToolbarButton(index) : m_fixture.commands().formatToolbarButton(index);
+    const auto click = [&] {
+        if (isMain)
+            m_window->onMainToolbarClick(index);
+        else
+            m_window->onFormatToolbarClick(index);
+    };
+
+    // Paused at 30 s, so that a click on 播放 or 暂停 shows that both toggle.
+    testing::FakePlayer *player = m_fixture.player();
+    m_fixture.transport().startMedia(u"/tmp/a.mp3"_s);
+    player->positionMs = 30000;
+    m_fixture.transport().togglePlayPause();
+    player->clearCalls();
+
+    if (command.isEmpty()) {
+        QVERIFY(!button || button->isSeparator());
+        if (button)
+            QCOMPARE(bar->actions().at(index), button);
+        click();
+        QVERIFY(player->calls.isEmpty());
+        QVERIFY(m_dialogs->messages.isEmpty());
+        QCOMPARE(m_fixture.editor().toPlainText(), QString());
+        return;
+    }
+    QCOMPARE(button, m_fixture.commands().action(command));
+    QCOMPARE(bar->actions().at(index), button);
+    QCOMPARE(button->toolTip(), toolTip);
+    // Cut, copy and paste follow the selection and the clipboard.
+    const QStringList followTheSelection = {u"cutEdit"_s, u"copyEdit"_s, u"pasteEdit"_s};
+    QVERIFY(button->isEnabled() || followTheSelection.contains(command));
+    QVERIFY(!button->isChecked() || command == u"pauseButton"_s);
+    if (command == u"playButton"_s || command == u"pauseButton"_s) {
+        click();
+        QCOMPARE(m_state->transport.playing, 1);
+        QCOMPARE(player->lastPlayed(), 30000);
+        click();
+        QCOMPARE(m_state->transport.playing, 0);
+        QVERIFY(!m_fixture.commands().action(u"playButton"_s)->isChecked());
+        QVERIFY(m_fixture.commands().action(u"pauseButton"_s)->isChecked());
+    }
 }
 
 void TestMainWindow::resizeKeepsEditorRule()
@@ -174,23 +241,23 @@ void TestMainWindow::resizeKeepsEditorRule()
     testing::control<QComboBox>(m_window, u"组合框1"_s)->setFocus();
     m_window->resize(1000, 700 + m_window->menuBar()->height());
     QTRY_COMPARE(testing::control<QWidget>(m_window, u"client"_s)->size(), QSize(1000, 700));
-    QCOMPARE(m_window->editor().geometry(), QRect(5, 80, 990, 595));
+    QCOMPARE(m_fixture.editor().geometry(), QRect(5, 80, 990, 595));
     QCOMPARE(testing::control<transport::KnobButton>(m_window, u"超级按钮1"_s)->geometry(), QRect(6, 56, 20, 12));
     QCOMPARE(testing::control<QToolBar>(m_window, u"工具条2"_s)->geometry(), QRect(269, 28, 209, 24));
-    QTRY_VERIFY(m_window->editor().hasFocus());
+    QTRY_VERIFY(m_fixture.editor().hasFocus());
 }
 
 void TestMainWindow::tinyWindowDoesNotBreakTheRule()
 {
     testing::control<QWidget>(m_window, u"client"_s)->resize(8, 50);
-    QCOMPARE(m_window->editor().size(), QSize(0, 0));
+    QCOMPARE(m_fixture.editor().size(), QSize(0, 0));
     testing::control<QWidget>(m_window, u"client"_s)->resize(600, 400);
-    QCOMPARE(m_window->editor().geometry(), QRect(5, 80, 590, 295));
+    QCOMPARE(m_fixture.editor().geometry(), QRect(5, 80, 590, 295));
 }
 
 void TestMainWindow::functionKeysAndTabInsertNothing()
 {
-    editor::TranscriptEdit *edit = &m_window->editor();
+    editor::TranscriptEdit *edit = &m_fixture.editor();
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     QTest::keyClicks(edit, u"abc"_s);
@@ -206,8 +273,8 @@ void TestMainWindow::functionKeysAndTabInsertNothing()
 
 void TestMainWindow::escClosesUnmodifiedWindow()
 {
-    m_window->editor().setFocus();
-    QTest::keyClick(&m_window->editor(), Qt::Key_Escape);
+    m_fixture.editor().setFocus();
+    QTest::keyClick(&m_fixture.editor(), Qt::Key_Escape);
     QTRY_VERIFY(!m_window->isVisible());
 }
 
@@ -231,13 +298,16 @@ void TestMainWindow::everyCommandIsANamedAction()
         u"toggleItalic"_s, u"toggleUnderline"_s, u"openDateTimeWindow"_s, u"toggleAlwaysOnTop"_s,
         u"openVersionWindow"_s, u"openHelpWindow"_s};
     for (const QString &name : names) {
-        QAction *a = m_window->findChild<QAction *>(name);
+        QAction *a = m_fixture.commands().action(name);
         QVERIFY2(a, qPrintable(name));
-        QCOMPARE(a, m_window->commands().action(name));
+        QCOMPARE(a->objectName(), name);
+        // In a menu, on a toolbar or among the window's keys.
+        QVERIFY2(!a->associatedObjects().isEmpty(), qPrintable(name));
     }
     // A menu item and its toolbar button are one action: the menu's text, the button's tooltip.
-    QAction *save = m_window->commands().action(u"saveTranscript"_s);
-    QCOMPARE(m_window->commands().mainToolbarButton(2), save);
+    QAction *save = m_fixture.commands().action(u"saveTranscript"_s);
+    QCOMPARE(testing::menuItem(m_window, u"保存"_s), save);
+    QVERIFY(testing::control<QToolBar>(m_window, u"工具条1"_s)->actions().contains(save));
     QCOMPARE(save->text(), u"保存"_s);
     QCOMPARE(save->toolTip(), u"保存文本"_s);
     QVERIFY(!save->isIconVisibleInMenu());
@@ -248,21 +318,21 @@ void TestMainWindow::transportShowsInTheWindow()
     testing::FakePlayer *player = m_fixture.player();
     player->lengthAfterOpen = 120;
     m_dialogs->answerOpen(u"/录音/第一次会议.mp3"_s);
-    testing::triggerAction(m_window, u"openMedia"_s);
+    testing::triggerAction(m_fixture, u"openMedia"_s);
     QCOMPARE(m_window->windowTitle(), u"Vornel录音整理工具5.0  第一次会议.mp3"_s);
     QCOMPARE(testing::control<QLabel>(m_window, u"总长标签"_s)->text(), u"2:00"_s);
-    QAction *play = m_window->commands().mainToolbarButton(12);
-    QAction *pause = m_window->commands().mainToolbarButton(13);
+    QAction *play = testing::commandAction(m_fixture, u"playButton"_s);
+    QAction *pause = testing::commandAction(m_fixture, u"pauseButton"_s);
     QVERIFY(play->isChecked() && !pause->isChecked());
 
     player->positionMs = 60000;
-    m_window->transport().onPositionTimer();
+    m_fixture.transport().onPositionTimer();
     auto *knob = testing::control<transport::KnobButton>(m_window, u"超级按钮1"_s);
     QCOMPARE(testing::control<QLabel>(m_window, u"当前标签"_s)->text(), u"1:00"_s);
-    QCOMPARE(knob->pos(), QPoint(m_window->transport().knobLeft(), 56));
+    QCOMPARE(knob->pos(), QPoint(transport::knobLeftForPosition(60000, 120), 56));
 
     // The keys act from the editor and type nothing.
-    editor::TranscriptEdit *edit = &m_window->editor();
+    editor::TranscriptEdit *edit = &m_fixture.editor();
     QTest::keyClick(edit, Qt::Key_F4);
     QCOMPARE(m_state->transport.playing, 0);
     QVERIFY(!play->isChecked() && pause->isChecked());
@@ -293,34 +363,6 @@ void TestMainWindow::transportShowsInTheWindow()
     QCOMPARE(knob->x(), transport::knobLeftForPosition(m_state->transport.savedPositionMs, 120));
 }
 
-void TestMainWindow::toolbarIndicesRunTheirButtons()
-{
-    testing::FakePlayer *player = m_fixture.player();
-    m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
-    m_window->onMainToolbarClick(11);
-    player->positionMs = 30000;
-    // 播放 and 暂停 both toggle, and a click does not flip their check by itself.
-    m_window->commands().mainToolbarButton(12)->trigger();
-    QCOMPARE(m_state->transport.playing, 0);
-    QVERIFY(!m_window->commands().mainToolbarButton(12)->isChecked());
-    m_window->onMainToolbarClick(13);
-    QCOMPARE(m_state->transport.playing, 1);
-    QVERIFY(m_window->commands().mainToolbarButton(12)->isChecked());
-    m_window->onMainToolbarClick(14);
-    QCOMPARE(player->lastPlayed(), 25000);
-    m_window->onMainToolbarClick(15);
-    QCOMPARE(player->lastPlayed(), 30000);
-
-    // Index 8 of the formatting toolbar is 总在最前; its handler runs after the button flipped.
-    QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    m_window->onFormatToolbarClick(8);
-    QVERIFY(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    m_window->onFormatToolbarClick(8);
-    QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    m_window->onFormatToolbarClick(6);
-    QVERIFY(m_dialogs->messages.isEmpty());
-}
-
 void TestMainWindow::insertPositionPutsTheLabelIntoTheText()
 {
     // The typist copied a speaker's name from a rich-text program.
@@ -330,17 +372,17 @@ void TestMainWindow::insertPositionPutsTheLabelIntoTheText()
     QGuiApplication::clipboard()->setMimeData(copied);
     const QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
 
-    testing::triggerAction(m_window, u"insertPosition"_s);
-    QCOMPARE(m_window->editor().toPlainText(), u"【】"_s);
+    testing::triggerAction(m_fixture, u"insertPosition"_s);
+    QCOMPARE(m_fixture.editor().toPlainText(), u"【】"_s);
 
     testing::FakePlayer *player = m_fixture.player();
     m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
-    testing::triggerAction(m_window, u"openMedia"_s);
+    testing::triggerAction(m_fixture, u"openMedia"_s);
     player->positionMs = 83999;
-    m_window->transport().onPositionTimer();
+    m_fixture.transport().onPositionTimer();
     player->positionMs = 85000;
-    m_window->commands().formatToolbarButton(4)->trigger();
-    QCOMPARE(m_window->editor().toPlainText(), u"【】【1:23】"_s);
+    m_fixture.commands().action(u"insertPosition"_s)->trigger();
+    QCOMPARE(m_fixture.editor().toPlainText(), u"【】【1:23】"_s);
     QCOMPARE(m_state->document.documentModified, 1);
 
     // The clipboard still holds what the typist copied, in all its formats.
@@ -348,18 +390,18 @@ void TestMainWindow::insertPositionPutsTheLabelIntoTheText()
     QCOMPARE(kept->formats(), formats);
     QCOMPARE(kept->text(), u"主持人"_s);
     QCOMPARE(kept->html(), u"<b>主持人</b>"_s);
-    m_window->editor().undo();
-    QCOMPARE(m_window->editor().toPlainText(), u"【】"_s);
+    m_fixture.editor().undo();
+    QCOMPARE(m_fixture.editor().toPlainText(), u"【】"_s);
 }
 
 void TestMainWindow::keysRunCommandsThatShowNoKey()
 {
     testing::FakePlayer *player = m_fixture.player();
     m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
-    testing::triggerAction(m_window, u"openMedia"_s);
+    testing::triggerAction(m_fixture, u"openMedia"_s);
     player->positionMs = 61000;
-    m_window->transport().onPositionTimer();
-    editor::TranscriptEdit *edit = &m_window->editor();
+    m_fixture.transport().onPositionTimer();
+    editor::TranscriptEdit *edit = &m_fixture.editor();
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
 
@@ -370,17 +412,17 @@ void TestMainWindow::keysRunCommandsThatShowNoKey()
     // Ctrl+B works as the button does: on the selection, and the button shows it.
     testing::select(edit, 0, 3);
     QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
-    QVERIFY(m_window->commands().action(u"toggleBold"_s)->isChecked());
+    QVERIFY(m_fixture.commands().action(u"toggleBold"_s)->isChecked());
     QTextCursor c = edit->textCursor();
     c.setPosition(1);
     QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
     testing::select(edit, 0, 3);
     QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
-    QVERIFY(!m_window->commands().action(u"toggleBold"_s)->isChecked());
+    QVERIFY(!m_fixture.commands().action(u"toggleBold"_s)->isChecked());
     QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
-    QVERIFY(m_window->commands().action(u"toggleItalic"_s)->isChecked());
+    QVERIFY(m_fixture.commands().action(u"toggleItalic"_s)->isChecked());
     QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
-    QVERIFY(m_window->commands().action(u"toggleUnderline"_s)->isChecked());
+    QVERIFY(m_fixture.commands().action(u"toggleUnderline"_s)->isChecked());
 
     // The boxes take the focus from their keys, and Esc gives it back without closing the window.
     auto *fontBox = testing::control<QComboBox>(m_window, u"组合框1"_s);
@@ -398,7 +440,7 @@ void TestMainWindow::keysRunCommandsThatShowNoKey()
 
     QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
     QTRY_VERIFY(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_window->commands().action(u"toggleAlwaysOnTop"_s)->isChecked());
+    QVERIFY(m_fixture.commands().action(u"toggleAlwaysOnTop"_s)->isChecked());
     QCOMPARE(edit->toPlainText(), u"【1:01】"_s);
 }
 
@@ -406,9 +448,9 @@ void TestMainWindow::transportKeysActWhileADialogIsOpen()
 {
     testing::FakePlayer *player = m_fixture.player();
     m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
-    testing::triggerAction(m_window, u"openMedia"_s);
+    testing::triggerAction(m_fixture, u"openMedia"_s);
     player->positionMs = 30000;
-    m_window->transport().onPositionTimer();
+    m_fixture.transport().onPositionTimer();
 
     bool checked = false;
     auto poll = testing::whenModalOpens([&](QWidget *dialog) {
@@ -421,12 +463,12 @@ void TestMainWindow::transportKeysActWhileADialogIsOpen()
         QTest::keyClick(focus, Qt::Key_F6);
         QCOMPARE(m_state->transport.savedPositionMs, 35000);
         QTest::keyClick(focus, Qt::Key_F7);
-        QCOMPARE(m_window->editor().toPlainText(), u"【0:35】"_s);
+        QCOMPARE(m_fixture.editor().toPlainText(), u"【0:35】"_s);
         QTest::keyClick(focus, Qt::Key_F4);
         QCOMPARE(player->lastPlayed(), 35000);
         checked = true;
     });
-    testing::triggerAction(m_window, u"openHelpWindow"_s);
+    testing::triggerAction(m_fixture, u"openHelpWindow"_s);
     QVERIFY(checked);
 }
 
@@ -435,9 +477,9 @@ void TestMainWindow::goToTimeWindowGoesThere()
     testing::FakePlayer *player = m_fixture.player();
     player->lengthAfterOpen = 4000;
     m_dialogs->answerOpen(u"/tmp/a.mp3"_s);
-    testing::triggerAction(m_window, u"openMedia"_s);
+    testing::triggerAction(m_fixture, u"openMedia"_s);
     player->positionMs = 5000;
-    m_window->transport().onPositionTimer();
+    m_fixture.transport().onPositionTimer();
 
     bool checked = false;
     auto poll = testing::whenModalOpens([&](QWidget *dialog) {
@@ -456,7 +498,7 @@ void TestMainWindow::goToTimeWindowGoesThere()
         QVERIFY(!window->isVisible());
         checked = true;
     });
-    QTest::keyClick(&m_window->editor(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(&m_fixture.editor(), Qt::Key_G, Qt::ControlModifier);
     QVERIFY(checked);
     QCOMPARE(player->lastPlayed(), 3723000);
     QCOMPARE(m_state->transport.playing, 1);

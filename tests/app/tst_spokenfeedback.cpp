@@ -49,7 +49,7 @@ void TestSpokenFeedback::init()
     services.announcer = &m_announcer;
     QVERIFY(m_fixture.open(services));
     m_window = m_fixture.window();
-    m_edit = &m_window->editor();
+    m_edit = &m_fixture.editor();
     m_edit->setFocus();
     QTRY_VERIFY(m_edit->hasFocus());
 }
@@ -63,7 +63,7 @@ void TestSpokenFeedback::openRecording(int lengthSeconds)
 {
     m_fixture.player()->lengthAfterOpen = lengthSeconds;
     m_fixture.dialogs()->answerOpen(u"/录音/会议.mp3"_s);
-    testing::triggerAction(m_window, u"openMedia"_s);
+    testing::triggerAction(m_fixture, u"openMedia"_s);
 }
 
 void TestSpokenFeedback::aKeySaysWhatItChanged_data()
@@ -92,7 +92,7 @@ void TestSpokenFeedback::aKeySaysWhatItChanged()
     QFETCH(QString, said);
     openRecording(125);
     m_fixture.player()->positionMs = 65400;
-    m_window->transport().onPositionTimer();
+    m_fixture.transport().onPositionTimer();
     if (paused)
         QTest::keyClick(m_edit, Qt::Key_F4);
     m_edit->setPlainText(u"开场【0:07】"_s);
@@ -115,7 +115,7 @@ void TestSpokenFeedback::playingOnSaysNothing()
     m_announcer.said.clear();
     for (int ms = 0; ms < 5000; ms += 200) {
         m_fixture.player()->positionMs = ms;
-        m_window->transport().onPositionTimer();
+        m_fixture.transport().onPositionTimer();
     }
     QCOMPARE(m_announcer.said, QStringList());
 }
@@ -136,7 +136,7 @@ void TestSpokenFeedback::savingSaysTheStatusMessage()
     const QString path = QDir::temp().filePath(u"spoken-%1.txt"_s.arg(QCoreApplication::applicationPid()));
     m_edit->setPlainText(u"讲话"_s);
     m_fixture.dialogs()->answerSave(path);
-    testing::triggerAction(m_window, u"saveTranscript"_s);
+    testing::triggerAction(m_fixture, u"saveTranscript"_s);
     QFile::remove(path);
     QCOMPARE(m_announcer.said, QStringList{u"保存成功!"_s});
 }

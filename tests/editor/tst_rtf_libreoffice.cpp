@@ -32,6 +32,8 @@ private slots:
     void formattingSurvivesLibreOffice();
     void othersDocumentsReadAsLibreOfficeReadsThem_data();
     void othersDocumentsReadAsLibreOfficeReadsThem();
+    void boxesAndNotesAsLibreOfficeWritesThem_data();
+    void boxesAndNotesAsLibreOfficeWritesThem();
 
 private:
     QByteArray convert(const QString &filter, const QString &extension);
@@ -206,6 +208,41 @@ void TestRtfLibreOffice::othersDocumentsReadAsLibreOfficeReadsThem()
     }
     QVERIFY2(onlyOurs.isEmpty(), qPrintable(onlyOurs.join(u", "_s)));
     QCOMPARE(ours.join(u'\n'), m_theirs.value(file));
+}
+
+void TestRtfLibreOffice::boxesAndNotesAsLibreOfficeWritesThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("text boxes") << u"textbox.rtf"_s;
+    QTest::newRow("shapes") << u"shape.rtf"_s;
+    QTest::newRow("notes") << u"footnote.rtf"_s;
+}
+
+// LibreOffice writes text boxes as shapes, and notes with their mark inside {\*\footnote \chftn ...}: read back,
+// they must hold what the writer's own form held.
+void TestRtfLibreOffice::boxesAndNotesAsLibreOfficeWritesThem()
+{
+    QFETCH(QString, file);
+    const QString outDir = m_dir.filePath(u"theirs-rtf"_s);
+    const QString fixtures = qEnvironmentVariable("FIXTURES");
+    if (!QDir(outDir).exists()) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(m_soffice,
+            {u"-env:UserInstallation=file://"_s + m_dir.filePath(u"profile"_s), u"--headless"_s, u"--convert-to"_s,
+                u"rtf"_s, u"--outdir"_s, outDir, fixtures + u"/textbox.rtf"_s, fixtures + u"/shape.rtf"_s,
+                fixtures + u"/footnote.rtf"_s});
+        QVERIFY(p.waitForStarted() && p.waitForFinished(240000));
+    }
+    const QString source = fixtures + u'/' + file;
+    QFile theirs(outDir + u'/' + file);
+    QFile ours(source);
+    QVERIFY(theirs.open(QIODevice::ReadOnly) && ours.open(QIODevice::ReadOnly));
+    QTextDocument written;
+    QTextDocument original;
+    QVERIFY(!rtf::readRtf(theirs.readAll(), &written).damaged);
+    rtf::readRtf(ours.readAll(), &original);
+    QCOMPARE(written.toPlainText(), original.toPlainText());
 }
 
 QTEST_MAIN(TestRtfLibreOffice)

@@ -1,14 +1,17 @@
 #include "editor/converters.h"
 #include "editor/rtf/rtf.h"
+#include "editor/rtf/textproperties.h"
 #include "editor/textcodec.h"
 #include "editor/transcriptdocument.h"
 #include "editor/transcriptedit.h"
 #include "support/scripteddialogs.h"
 #include "support/testhelpers.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -16,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <condition_variable>
@@ -256,6 +260,11 @@ private slots:
     void closingDuringALongLoadIsSafe();
     void damagedRtfLoadsWhatWasReadAndSaysSo_data();
     void damagedRtfLoadsWhatWasReadAndSaysSo();
+    void longLinesLoadInPartsAndSaveAsTheyWere_data();
+    void longLinesLoadInPartsAndSaveAsTheyWere();
+    void editingWhereALongLineIsSplit_data();
+    void editingWhereALongLineIsSplit();
+    void copyingAcrossTheJoinOfALongLine();
     void rtfSaveAndReopenKeepsFormatting();
     void loadedPlainTextDoesNotTakeTheCaretsFormat();
     void unreadableFileChangesNothing();
@@ -1088,7 +1097,6 @@ void TestTranscriptDocument::whatComesDuringALongLoadSeesTheWholeText_data()
     QTest::newRow("Save As writes every byte") << u"save as"_s << QString() << 0;
     QTest::newRow("a key typed lands at the start, as after a whole load") << u"key"_s << u"x"_s << 1;
     QTest::newRow("a click places the caret in the whole text") << u"click"_s << QString() << 0;
-    QTest::newRow("the date and time go in at the start") << u"date"_s << u"2026年"_s << 1;
     QTest::newRow("a command or a format asks for the whole text") << u"command"_s << QString() << 0;
 }
 
@@ -1115,8 +1123,6 @@ void TestTranscriptDocument::whatComesDuringALongLoadSeesTheWholeText()
         QTest::keyClick(m_editor.get(), Qt::Key_X);
     } else if (what == u"click") {
         QTest::mouseClick(m_editor->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
-    } else if (what == u"date") {
-        m_doc->insertChosenDateTime(before);
     } else {
         m_editor->needWholeText();
     }
@@ -1143,6 +1149,8 @@ void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt_data()
     const QByteArray longer = longRtf("second");
     QTest::newRow("another long RTF") << u"b.rtf"_s << longer << textReadInOneGo(longer);
     QTest::newRow("plain text") << u"b.txt"_s << QByteArray("second") << u"second"_s;
+    const QString lines = u"第二段文字\n"_s.repeated(30'000);
+    QTest::newRow("a long plain text") << u"b.txt"_s << editor::encodePlainText(lines) << lines;
     QTest::newRow("a new transcript") << QString() << QByteArray() << QString();
 }
 
@@ -1244,6 +1252,126 @@ void TestTranscriptDocument::damagedRtfLoadsWhatWasReadAndSaysSo()
     QCOMPARE(m_state->documentPath, path);
     QCOMPARE(m_state->documentModified, 0);
     QCOMPARE(readAll(path), bytes);
+}
+
+void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a million letters on one line") << QString(1'000'000, u'a');
+    QTest::newRow("a million brackets on one line") << QString(1'000'000, u'【');
+    QTest::newRow("a long line of words between short lines")
+        << u"开头\n"_s + u"word and more words, "_s.repeated(5000) + u"\n结尾\n"_s;
+    QTest::newRow("characters beyond GBK, in surrogate pairs") << u"\U00020000"_s.repeated(30'000) + u"\n"_s;
+    QTest::newRow("many ordinary lines") << u"第一段文字，不长。\n"_s.repeated(20'000);
+    QTest::newRow("long lines one after another")
+        << QString(20'000, u'x') + u"\n"_s + QString(40'000, u'y') + u"\n\n"_s + QString(17'000, u'z');
+}
+
+// The file's text comes back exactly, whichever way it is saved, however the editor holds it.
+void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere()
+{
+    QFETCH(QString, text);
+
+    const QByteArray bytes = editor::encodePlainText(text);
+    QCOMPARE(editor::decodePlainText(bytes), text);
+    const QString path = file(u"长.txt"_s);
+    QVERIFY(writeFile(path, bytes));
+    QSignalSpy finished(m_doc.get(), &editor::TranscriptDocument::loadingFinished);
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    QVERIFY(m_doc->isLoading());
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!m_doc->isLoading());
+    QCOMPARE(m_state->documentModified, 0);
+    QVERIFY(!m_editor->document()->isUndoAvailable());
+    QCOMPARE(m_editor->textCursor().position(), 0);
+    int longest = 0;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length());
+    QVERIFY2(longest <= 16 * 1024 + 1, qPrintable(QString::number(longest)));
+
+    QCOMPARE(m_doc->editorText(TextFormat::PlainText), bytes);
+    QTextDocument oneBlockALine;
+    oneBlockALine.setPlainText(text);
+    QCOMPARE(textReadInOneGo(m_doc->editorText(TextFormat::RichText)), textReadInOneGo(rtf::writeRtf(&oneBlockALine)));
+    type(u"!"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(readAll(path), editor::encodePlainText(text + u"!"_s));
+}
+
+void TestTranscriptDocument::editingWhereALongLineIsSplit_data()
+{
+    QTest::addColumn<QString>("keys"); // "back", "delete", "enter", or text to type
+    QTest::addColumn<int>("offset"); // from the start of the second block; -1 is the end of the first
+    QTest::addColumn<QString>("change"); // what becomes of the line at the place: "-1" the character before it
+                                         // is gone, "+0" the one after it, anything else is put in there
+
+    QTest::newRow("Backspace takes the character before the join") << u"back"_s << 0 << u"-1"_s;
+    QTest::newRow("Delete takes the character after the join") << u"delete"_s << -1 << u"+0"_s;
+    QTest::newRow("Enter at the join breaks the line there") << u"enter"_s << 0 << u"\n"_s;
+    QTest::newRow("Enter inside a later piece breaks the line there") << u"enter"_s << 100 << u"\n"_s;
+    QTest::newRow("typing at the join goes into the line") << u"z"_s << 0 << u"z"_s;
+}
+
+void TestTranscriptDocument::editingWhereALongLineIsSplit()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, offset);
+    QFETCH(QString, change);
+
+    // Digits next to digits never wrap: the line is cut where the piece ends, not where a word does.
+    const QString line = u"0123456789"_s.repeated(4000);
+    const QString path = file(u"数.txt"_s);
+    QVERIFY(writeFile(path, editor::encodePlainText(line)));
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    m_doc->finishLoading();
+    const QTextBlock second = m_editor->document()->firstBlock().next();
+    QVERIFY(second.isValid());
+    const int join = second.position() - 1; // where the second piece starts in the line
+    QTextCursor caret = m_editor->textCursor();
+    caret.setPosition(offset < 0 ? join : second.position() + offset);
+    m_editor->setTextCursor(caret);
+
+    const int at = join + std::max(offset, 0);
+    QString expected = line;
+    if (change == u"-1")
+        expected.remove(at - 1, 1);
+    else if (change == u"+0")
+        expected.remove(at, 1);
+    else
+        expected.insert(at, change);
+    if (keys == u"back")
+        QTest::keyClick(m_editor.get(), Qt::Key_Backspace);
+    else if (keys == u"delete")
+        QTest::keyClick(m_editor.get(), Qt::Key_Delete);
+    else if (keys == u"enter")
+        QTest::keyClick(m_editor.get(), Qt::Key_Return);
+    else
+        QTest::keyClicks(m_editor.get(), keys);
+
+    QCOMPARE(m_state->documentModified, 1);
+    QCOMPARE(editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)), expected);
+    QCOMPARE(textReadInOneGo(m_doc->editorText(TextFormat::RichText)), expected);
+    m_editor->undo();
+    QCOMPARE(editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)), line);
+}
+
+void TestTranscriptDocument::copyingAcrossTheJoinOfALongLine()
+{
+    const QString line = u"0123456789"_s.repeated(4000) + u"\n下一行"_s;
+    const QString path = file(u"数.txt"_s);
+    QVERIFY(writeFile(path, editor::encodePlainText(line)));
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    m_doc->finishLoading();
+    const QTextBlock second = m_editor->document()->firstBlock().next();
+    QVERIFY(rtf::continuesLine(second));
+    const int join = second.position() - 1;
+    QTextCursor selection = m_editor->textCursor();
+    selection.setPosition(join - 5);
+    selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(selection);
+    m_editor->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), line.mid(join - 5));
 }
 
 void TestTranscriptDocument::rtfSaveAndReopenKeepsFormatting()

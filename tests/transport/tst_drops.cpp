@@ -174,13 +174,13 @@ void TestDrops::droppedFileGoesItsRoute()
     const QString path = writeFile(name, content);
     QVERIFY(!path.isEmpty());
     if (modified) {
-        QTest::keyClicks(&m_window->editor(), u"unsaved"_s);
+        QTest::keyClicks(&m_fixture.editor(), u"unsaved"_s);
         QCOMPARE(m_state->document.documentModified, 1);
     }
     m_dialogs->answerMessage(reply);
     if (outcome == Outcome::Message)
         m_dialogs->answerMessage(common::AnswerOk);
-    const QString textBefore = m_window->editor().toPlainText();
+    const QString textBefore = m_fixture.editor().toPlainText();
     const QString captionBefore = m_window->windowTitle();
 
     m_window->onFileDropped(path);
@@ -190,13 +190,13 @@ void TestDrops::droppedFileGoesItsRoute()
         QCOMPARE(m_dialogs->messages.constFirst().buttons, common::Buttons::YesNoCancel);
     }
     if (outcome == Outcome::Transcript) {
-        QCOMPARE(m_window->editor().toPlainText(), u"dropped text"_s);
+        QCOMPARE(m_fixture.editor().toPlainText(), u"dropped text"_s);
         QCOMPARE(m_state->document.documentPath, path);
         QCOMPARE(m_state->document.documentModified, 0);
         QVERIFY(m_player->calls.isEmpty());
         return;
     }
-    QCOMPARE(m_window->editor().toPlainText(), textBefore);
+    QCOMPARE(m_fixture.editor().toPlainText(), textBefore);
     QCOMPARE(m_state->document.documentModified, modified ? 1 : 0);
     if (outcome == Outcome::Media) {
         QCOMPARE(m_player->calls.constFirst().path, path);
@@ -218,15 +218,15 @@ void TestDrops::droppedFileGoesItsRoute()
 
 void TestDrops::fileDroppedOnTheEditorIsNotInserted()
 {
-    QTest::keyClicks(&m_window->editor(), u"typed"_s);
+    QTest::keyClicks(&m_fixture.editor(), u"typed"_s);
     m_state->document.documentModified = 0;
     const QString path = writeFile(u"talk.wav"_s, "RIFF");
     std::unique_ptr<QMimeData> mime(filesMime({path}));
     mime->setText(path);
-    QVERIFY(sendDrop(m_window->editor().viewport(), QPoint(20, 20), mime.get()));
+    QVERIFY(sendDrop(m_fixture.editor().viewport(), QPoint(20, 20), mime.get()));
     QTRY_COMPARE(m_player->calls.size(), 2);
     QCOMPARE(m_player->calls.constFirst().path, path);
-    QCOMPARE(m_window->editor().toPlainText(), u"typed"_s);
+    QCOMPARE(m_fixture.editor().toPlainText(), u"typed"_s);
 }
 
 void TestDrops::severalFilesTakeTheFirst()
@@ -234,7 +234,7 @@ void TestDrops::severalFilesTakeTheFirst()
     const QString first = writeFile(u"one.mp3"_s, "x");
     const QString second = writeFile(u"two.txt"_s, "y");
     std::unique_ptr<QMimeData> mime(filesMime({first, second}));
-    QVERIFY(sendDrop(m_window->editor().viewport(), QPoint(20, 20), mime.get()));
+    QVERIFY(sendDrop(m_fixture.editor().viewport(), QPoint(20, 20), mime.get()));
     QTRY_COMPARE(m_player->calls.size(), 2);
     QCOMPARE(m_player->calls.constFirst().path, first);
     QCOMPARE(m_state->document.documentPath, QString());
@@ -244,8 +244,8 @@ void TestDrops::textDraggedInTheEditorStillMoves()
 {
     QMimeData mime;
     mime.setText(u"moved words"_s);
-    QVERIFY(sendDrop(m_window->editor().viewport(), QPoint(20, 10), &mime));
-    QCOMPARE(m_window->editor().toPlainText(), u"moved words"_s);
+    QVERIFY(sendDrop(m_fixture.editor().viewport(), QPoint(20, 10), &mime));
+    QCOMPARE(m_fixture.editor().toPlainText(), u"moved words"_s);
     QVERIFY(m_player->calls.isEmpty());
 }
 
@@ -268,7 +268,9 @@ void TestDrops::noDropsBeforeRegistration()
     app::Services services;
     services.dialogs = m_dialogs;
     services.player = m_player;
-    app::MainWindow fresh(*m_state, services);
+    app::ProcessState state;
+    app::Program program(state, services);
+    app::MainWindow &fresh = program.window();
     const QString path = writeFile(u"early.mp3"_s, "x");
     std::unique_ptr<QMimeData> mime(filesMime({path}));
     QVERIFY(!fresh.acceptDrops());

@@ -294,7 +294,7 @@ void TestMpris::rateIsTheSpeed()
     QCOMPARE(m_player->speed, 0.7);
     QTRY_COMPARE(announced().value(u"Rate"_s).toDouble(), 0.7);
     // A change in the window is announced too.
-    m_transport->slowDown();
+    m_transport->setSpeed(0.6);
     QTRY_COMPARE(announced().value(u"Rate"_s).toDouble(), 0.6);
     QCOMPARE(property(u"Rate"_s).toDouble(), 0.6);
     setProperty(u"Rate"_s, 5.0);
@@ -327,7 +327,7 @@ void TestMpris::withoutABusNothingHappensAndNothingIsSaid()
     QVERIFY(!service.registerOnBus());
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_transport->togglePlayPause();
-    m_transport->slowDown();
+    m_transport->setSpeed(0.9);
     QCOMPARE(m_state->playing, 0);
     QDBusConnection::disconnectFromBus(u"none"_s);
 }

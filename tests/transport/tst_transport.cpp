@@ -1,10 +1,12 @@
 #include "support/fakeplayer.h"
 #include "support/scripteddialogs.h"
 #include "transport/knobbutton.h"
+#include "transport/seekbar.h"
 #include "transport/timetext.h"
 #include "transport/transport.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +50,7 @@ private slots:
     void threeJumpsBackWhilePaused();
     void jumpForwardWhilePausedClampsToTheEnd_data();
     void jumpForwardWhilePausedClampsToTheEnd();
-    void movingTheResumePointShowsItAndStopsTheTimer();
+    void resumePointIsReportedInMilliseconds();
     void seekingGoesThereLikeADrag_data();
     void seekingGoesThereLikeADrag();
 
@@ -70,19 +72,25 @@ private slots:
     void speedStepsWithinItsRange();
     void speedLeavesJumpsAndOpeningInRecordingTime();
     void signalsReportOnlyChanges();
+    void listenersReadTheNewState();
 
 private:
     void openRecording(const QString &path, int lengthSeconds);
     void pause();
     void drag(int fromX, const QList<int> &xs);
-    int knobLeft() const { return m_transport->knobLeft(); }
+    int knobLeft() const { return m_seekBar->knobLeft(); }
     QString label() const { return m_transport->shownPosition(); }
-    bool timerRuns() const { return m_transport->positionTimer()->isActive(); }
+    QTimer *timer() const { return m_transport->findChild<QTimer *>(u"时钟1"_s); }
+    bool timerRuns() const { return timer()->isActive(); }
 
     std::unique_ptr<transport::TransportState> m_state;
     std::unique_ptr<testing::ScriptedDialogs> m_dialogs;
     std::unique_ptr<FakePlayer> m_player;
     std::unique_ptr<transport::Transport> m_transport;
+    // The seek bar as the window lays it out: the knob over its groove in one parent.
+    std::unique_ptr<QWidget> m_client;
+    transport::KnobButton *m_knob = nullptr;
+    transport::SeekBar *m_seekBar = nullptr;
     // What the window would show, as the signals report it.
     QString m_fileName;
     QString m_length;
@@ -95,6 +103,13 @@ void TestTransport::init()
     m_dialogs = std::make_unique<testing::ScriptedDialogs>();
     m_player = std::make_unique<FakePlayer>();
     m_transport = std::make_unique<transport::Transport>(*m_state, *m_player, *m_dialogs);
+    m_client = std::make_unique<QWidget>();
+    m_client->resize(594, 368);
+    auto *groove = new QLabel(m_client.get());
+    groove->setGeometry(6, 60, 580, 4);
+    m_knob = new transport::KnobButton(m_client.get());
+    m_knob->setGeometry(6, 56, 20, 12);
+    m_seekBar = new transport::SeekBar(*m_knob, *groove, *m_transport, m_client.get());
     m_fileName.clear();
     m_length.clear();
     m_playingShown = -1;
@@ -108,6 +123,7 @@ void TestTransport::init()
 void TestTransport::cleanup()
 {
     QVERIFY2(m_dialogs->allAnswersUsed(), "a scripted answer was not asked for");
+    m_client.reset();
     m_transport.reset();
     m_player.reset();
     m_dialogs.reset();
@@ -130,10 +146,10 @@ void TestTransport::pause()
 // Press at fromX, then one report per x, then release at the last one.
 void TestTransport::drag(int fromX, const QList<int> &xs)
 {
-    m_transport->onKnobPressed(fromX, 6, Qt::NoModifier);
+    m_seekBar->onKnobPressed(fromX, 6, Qt::NoModifier);
     for (int x : xs)
-        m_transport->onKnobMoved(x, 6, Qt::NoModifier);
-    m_transport->onKnobReleased(xs.isEmpty() ? fromX : xs.constLast(), 6, Qt::NoModifier);
+        m_seekBar->onKnobMoved(x, 6, Qt::NoModifier);
+    m_seekBar->onKnobReleased(xs.isEmpty() ? fromX : xs.constLast(), 6, Qt::NoModifier);
 }
 
 void TestTransport::formatsTimeText_data()
@@ -263,7 +279,7 @@ void TestTransport::openingStartsPlaybackAndNamesTheFile()
     QCOMPARE(m_length, u"62:05"_s);
     QCOMPARE(m_playingShown, 1);
     QVERIFY(timerRuns());
-    QCOMPARE(m_transport->positionTimer()->interval(), 200);
+    QCOMPARE(timer()->interval(), 200);
 
     m_player->positionMs = 61000;
     openRecording(u"/tmp/second.wav"_s, 0);
@@ -481,16 +497,15 @@ void TestTransport::dragToTheRightEndWhilePlaying()
     // One pixel per report, whatever the pointer's distance; 570 and beyond is out of reach.
     QList<int> xs(600, 20);
     xs.append(575);
-    m_transport->onKnobPressed(10, 6, Qt::NoModifier);
+    m_seekBar->onKnobPressed(10, 6, Qt::NoModifier);
     QVERIFY(!timerRuns());
     QCOMPARE(m_state->dragging, 1);
-    QCOMPARE(m_state->grabX, 10);
     for (int x : xs)
-        m_transport->onKnobMoved(x, 6, Qt::NoModifier);
+        m_seekBar->onKnobMoved(x, 6, Qt::NoModifier);
     QCOMPARE(knobLeft(), 570);
     QCOMPARE(m_state->knobSeconds, 120);
     QCOMPARE(label(), u"2:00"_s);
-    m_transport->onKnobReleased(600, 6, Qt::NoModifier);
+    m_seekBar->onKnobReleased(600, 6, Qt::NoModifier);
     QCOMPARE(m_state->dragging, 0);
     QCOMPARE(m_player->lastPlayed(), 120000);
     QVERIFY(timerRuns());
@@ -540,22 +555,22 @@ void TestTransport::reportsFromLeftOfTheKnobAreIgnored()
     m_player->positionMs = 41200;
     m_transport->onPositionTimer();
     QCOMPARE(knobLeft(), 200);
-    m_transport->onKnobPressed(10, 6, Qt::NoModifier);
-    m_transport->onKnobMoved(transport::KnobButton::toReport(-300), 6, Qt::NoModifier);
-    m_transport->onKnobMoved(32768, 6, Qt::NoModifier);
-    m_transport->onKnobMoved(570, 6, Qt::NoModifier);
+    m_seekBar->onKnobPressed(10, 6, Qt::NoModifier);
+    m_seekBar->onKnobMoved(transport::KnobButton::toReport(-300), 6, Qt::NoModifier);
+    m_seekBar->onKnobMoved(32768, 6, Qt::NoModifier);
+    m_seekBar->onKnobMoved(570, 6, Qt::NoModifier);
     QCOMPARE(knobLeft(), 200);
     QCOMPARE(m_state->knobSeconds, 0);
     // Back over the knob the drag goes on.
-    m_transport->onKnobMoved(3, 6, Qt::NoModifier);
+    m_seekBar->onKnobMoved(3, 6, Qt::NoModifier);
     QCOMPARE(knobLeft(), 199);
-    m_transport->onKnobReleased(3, 6, Qt::NoModifier);
+    m_seekBar->onKnobReleased(3, 6, Qt::NoModifier);
     QCOMPARE(m_player->lastPlayed(), transport::secondsForKnobLeft(199, 120) * 1000);
 }
 
 void TestTransport::pressWithoutFileStopsTheTimerForGood()
 {
-    m_transport->positionTimer()->start(200);
+    timer()->start(200);
     drag(10, {11, 12, 13});
     QVERIFY(!timerRuns());
     QCOMPARE(knobLeft(), 9);
@@ -630,10 +645,7 @@ void TestTransport::keysOnTheKnobSeekLikeADrag()
     QFETCH(bool, playing);
     QFETCH(int, fromMs);
     QFETCH(int, reached);
-    transport::KnobButton knob;
-    connect(&knob, &transport::KnobButton::seekStepped, m_transport.get(), &transport::Transport::seekBy);
-    connect(&knob, &transport::KnobButton::seekToRequested, m_transport.get(), &transport::Transport::seekTo);
-    connect(&knob, &transport::KnobButton::seekToEndRequested, m_transport.get(), &transport::Transport::seekToEnd);
+    transport::KnobButton &knob = *m_knob;
 
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_player->positionMs = fromMs;
@@ -680,7 +692,7 @@ void TestTransport::grooveClickPutsTheKnobMiddleThere()
     if (!playing)
         pause();
     m_player->clearCalls();
-    m_transport->onGrooveClicked(x);
+    m_seekBar->onGrooveClicked(x);
     QCOMPARE(m_state->savedPositionMs, reached);
     QCOMPARE(m_player->calls.isEmpty(), !playing);
     if (playing)
@@ -713,30 +725,41 @@ void TestTransport::knobIsASliderToAssistiveTechnology()
 
 void TestTransport::insertsTheShownPosition()
 {
-    QCOMPARE(m_transport->positionInsertion(), u"【】"_s);
+    QCOMPARE(m_transport->shownPosition(), QString());
 
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_player->positionMs = 83999;
     m_transport->onPositionTimer();
     // The player moves on, but what is inserted is what the label shows.
     m_player->positionMs = 85000;
-    QCOMPARE(m_transport->positionInsertion(), u"【1:23】"_s);
+    QCOMPARE(m_transport->shownPosition(), u"1:23"_s);
 }
 
-void TestTransport::movingTheResumePointShowsItAndStopsTheTimer()
+void TestTransport::resumePointIsReportedInMilliseconds()
 {
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_player->positionMs = 10000;
+    m_transport->onPositionTimer();
     pause();
     m_player->clearCalls();
-    QSignalSpy knob(m_transport.get(), &transport::Transport::knobPlaced);
-    m_transport->moveResumePoint(61500);
+    QSignalSpy progress(m_transport.get(), &transport::Transport::progressChanged);
+    QSignalSpy seeked(m_transport.get(), &transport::Transport::seeked);
+    m_transport->seekTo(61500);
     QCOMPARE(m_state->savedPositionMs, 61500);
     QCOMPARE(label(), u"1:01"_s);
-    QCOMPARE(knob.size(), 1);
-    QCOMPARE(knob.at(0).at(0).toInt(), transport::knobLeftForPosition(61500, 120));
+    QCOMPARE(progress.size(), 1);
+    QCOMPARE(progress.at(0).at(0).toInt(), 61500);
+    QCOMPARE(seeked.size(), 1);
+    QCOMPARE(seeked.at(0).at(0).toInt(), 61500);
+    QCOMPARE(knobLeft(), transport::knobLeftForPosition(61500, 120));
     QVERIFY(!timerRuns());
     QVERIFY(m_player->calls.isEmpty());
+
+    // A drag moves the knob away from what was reported; going back there must move it back.
+    drag(10, QList<int>(30, 11));
+    QCOMPARE(knobLeft(), transport::knobLeftForPosition(61500, 120) + 30);
+    m_transport->seekTo(61500);
+    QCOMPARE(knobLeft(), transport::knobLeftForPosition(61500, 120));
     m_transport->togglePlayPause();
     QCOMPARE(m_player->lastPlayed(), 61500);
 }
@@ -785,16 +808,56 @@ void TestTransport::signalsReportOnlyChanges()
 {
     openRecording(u"/tmp/a.mp3"_s, 120);
     QSignalSpy shown(m_transport.get(), &transport::Transport::positionShown);
-    QSignalSpy knob(m_transport.get(), &transport::Transport::knobPlaced);
+    QSignalSpy progress(m_transport.get(), &transport::Transport::progressChanged);
+    QSignalSpy playing(m_transport.get(), &transport::Transport::playingChanged);
     m_player->positionMs = 1000;
     m_transport->onPositionTimer();
-    // Ticks within the same second and pixel tell nobody anything new.
+    // Ticks within the same second tell the label nothing new, and the same millisecond tells nobody anything.
     m_player->positionMs = 1050;
     m_transport->onPositionTimer();
     m_transport->onPositionTimer();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).at(0).toString(), u"0:01"_s);
-    QCOMPARE(knob.size(), 1);
+    QCOMPARE(progress.size(), 2);
+    QCOMPARE(progress.at(1).at(0).toInt(), 1050);
+    // Opening another file while playing changes no playing state.
+    openRecording(u"/tmp/b.mp3"_s, 60);
+    QVERIFY(playing.isEmpty());
+}
+
+// A listener that reads the transport in its slot reads what the signal reports.
+void TestTransport::listenersReadTheNewState()
+{
+    QStringList wrong;
+    const auto check = [&](const char *signal, bool ok) {
+        if (!ok)
+            wrong.append(QString::fromLatin1(signal));
+    };
+    transport::Transport *t = m_transport.get();
+    connect(t, &transport::Transport::mediaOpened, this,
+        [&] { check("mediaOpened", t->state().mediaLoaded == 1 && t->state().lengthSeconds == 120); });
+    connect(t, &transport::Transport::playingChanged, this,
+        [&](bool playing) { check("playingChanged", t->state().playing == (playing ? 1 : 0)); });
+    connect(t, &transport::Transport::lengthShown, this,
+        [&](const QString &, int seconds) { check("lengthShown", t->state().lengthSeconds == seconds); });
+    connect(t, &transport::Transport::positionShown, this,
+        [&](const QString &text) { check("positionShown", t->shownPosition() == text); });
+    connect(t, &transport::Transport::seeked, this,
+        [&](int positionMs) { check("seeked", t->currentPositionMs() == positionMs); });
+    connect(t, &transport::Transport::speedChanged, this,
+        [&](double speed) { check("speedChanged", t->speed() == speed); });
+
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    m_player->positionMs = 30000;
+    m_transport->onPositionTimer();
+    m_transport->togglePlayPause();
+    m_transport->jumpBack();
+    m_transport->togglePlayPause();
+    m_transport->jumpForward();
+    m_transport->seekTo(90000);
+    drag(10, {11, 12});
+    m_transport->setSpeed(0.8);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s)));
 }
 
 QTEST_MAIN(TestTransport)
@@ -834,15 +897,15 @@ void TestTransport::speedStepsWithinItsRange()
     } else {
         for (QChar step : steps) {
             if (step == u'-')
-                m_transport->slowDown();
+                m_transport->setSpeed(m_transport->speed() - transport::Transport::SpeedStep);
             else if (step == u'+')
-                m_transport->speedUp();
+                m_transport->setSpeed(m_transport->speed() + transport::Transport::SpeedStep);
             else
-                m_transport->normalSpeed();
+                m_transport->setSpeed(1.0);
         }
     }
     QCOMPARE(m_transport->speed(), speed);
-    QCOMPARE(m_transport->speedText(), shown);
+    QCOMPARE(transport::speedText(m_transport->speed()), shown);
     QCOMPARE(m_player->speed, speed);
     QCOMPARE(changed.count(), changes);
     QCOMPARE(shownSpy.count(), changes);
@@ -852,11 +915,8 @@ void TestTransport::speedStepsWithinItsRange()
 
 void TestTransport::speedLeavesJumpsAndOpeningInRecordingTime()
 {
-    m_transport->slowDown();
-    m_transport->slowDown();
-    m_transport->slowDown();
-    m_transport->slowDown();
-    m_transport->slowDown();
+    for (int i = 0; i < 5; ++i)
+        m_transport->setSpeed(m_transport->speed() - transport::Transport::SpeedStep);
     openRecording(u"/tmp/a.mp3"_s, 120);
     // Opening does not reset the speed, and the player is not told anything new.
     QCOMPARE(m_transport->speed(), 0.5);
@@ -868,7 +928,7 @@ void TestTransport::speedLeavesJumpsAndOpeningInRecordingTime()
     m_transport->jumpForward();
     QCOMPARE(m_player->lastPlayed(), 12000);
     openRecording(u"/tmp/b.mp3"_s, 60);
-    QCOMPARE(m_transport->speedText(), u"0.5×"_s);
+    QCOMPARE(transport::speedText(m_transport->speed()), u"0.5×"_s);
     const auto speedCalls = std::count_if(m_player->calls.cbegin(), m_player->calls.cend(),
         [](const FakePlayer::Call &call) { return call.op == FakePlayer::Op::Speed; });
     QCOMPARE(speedCalls, 5);

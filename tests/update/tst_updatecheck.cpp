@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -72,6 +73,7 @@ private:
     testing::LocalHttpServer m_server;
     app::ProcessState *m_state = nullptr;
     WatchingDialogs *m_dialogs = nullptr;
+    app::Program *m_program = nullptr;
     app::MainWindow *m_window = nullptr;
     testing::FakePlayer m_player;
     QList<QByteArray> m_asked;
@@ -95,7 +97,8 @@ void TestUpdateCheck::init()
 void TestUpdateCheck::cleanup()
 {
     QVERIFY(m_dialogs->scripted.allAnswersUsed());
-    delete m_window;
+    delete m_program;
+    m_program = nullptr;
     m_window = nullptr;
     delete m_dialogs;
     delete m_state;
@@ -121,7 +124,8 @@ void TestUpdateCheck::makeWindow(const QByteArray &root)
         m_opened.append(url);
         return true;
     };
-    m_window = new app::MainWindow(*m_state, services);
+    m_program = new app::Program(*m_state, services);
+    m_window = &m_program->window();
     m_dialogs->watched = m_window;
 }
 
@@ -297,7 +301,13 @@ void TestUpdateCheck::helpButtonOpensTheHelpWindow()
     makeWindow(m_server.root());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    expectHelpWindowFrom(m_window->commands().formatToolbarButton(7));
+    QAction *help = nullptr;
+    for (QAction *button : testing::control<QToolBar>(m_window, u"工具条2"_s)->actions()) {
+        if (button->toolTip() == u"帮助"_s)
+            help = button;
+    }
+    QVERIFY(help);
+    expectHelpWindowFrom(help);
 }
 
 QTEST_MAIN(TestUpdateCheck)

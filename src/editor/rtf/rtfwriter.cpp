@@ -347,8 +347,9 @@ void Writer::writeProps(const RunProps &p)
     m_stateKnown = true;
 }
 
-// run(props, text) for every run of text; paragraphEnd(props) after each paragraph, with what typing in it would
-// take when it is empty, else null. Both passes go through here, so the tables hold every run the text uses.
+// run(props, text) for every run of text; paragraphEnd(props, lineGoesOn) after each block, with what typing in it
+// would take when it is empty, else null, and whether the next block goes on with its line (no break in the file).
+// Both passes go through here, so the tables hold every run the text uses.
 template <typename Run, typename ParagraphEnd> void Writer::forEachRun(const Run &run, const ParagraphEnd &paragraphEnd)
 {
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
@@ -357,7 +358,8 @@ template <typename Run, typename ParagraphEnd> void Writer::forEachRun(const Run
             if (fragment.isValid())
                 run(propsFor(fragment.charFormatIndex(), fragment.charFormat()), fragment.text());
         }
-        paragraphEnd(block.length() <= 1 ? &propsFor(block.charFormatIndex(), block.charFormat()) : nullptr);
+        paragraphEnd(block.length() <= 1 ? &propsFor(block.charFormatIndex(), block.charFormat()) : nullptr,
+            continuesLine(block.next()));
     }
 }
 
@@ -376,7 +378,7 @@ QByteArray Writer::run()
             if (!font.chinese && needsGbk(text))
                 font.chinese = true;
         },
-        [](const RunProps *) {});
+        [](const RunProps *, bool) {});
 
     m_out.reserve(qsizetype(m_document->characterCount()) * 9 + 4096);
     m_out.append("{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl");
@@ -406,9 +408,11 @@ QByteArray Writer::run()
             writeProps(p);
             writeText(text, m_fontTable[size_t(p.font)].chinese);
         },
-        [this](const RunProps *empty) {
+        [this](const RunProps *empty, bool lineGoesOn) {
             if (empty)
                 writeProps(*empty);
+            if (lineGoesOn)
+                return;
             word("par");
             m_out.append("\r\n");
             m_delimit = false;

@@ -34,8 +34,7 @@ MprisService::MprisService(Transport &transport, const QDBusConnection &bus, QOb
     });
     // The length is known once the file is open; the metadata changes with it.
     connect(&m_transport, &Transport::lengthShown, this, &MprisService::announceChanges);
-    // Reported before the transport's state has changed: read once the command is done.
-    connect(&m_transport, &Transport::playingChanged, this, &MprisService::announceChanges, Qt::QueuedConnection);
+    connect(&m_transport, &Transport::playingChanged, this, &MprisService::announceChanges);
     connect(&m_transport, &Transport::speedChanged, this, &MprisService::announceChanges);
 }
 
@@ -177,12 +176,12 @@ qlonglong MprisPlayerAdaptor::position() const
 
 double MprisPlayerAdaptor::minimumRate() const
 {
-    return Transport::SlowestSpeed / 10.0;
+    return Transport::SlowestSpeed;
 }
 
 double MprisPlayerAdaptor::maximumRate() const
 {
-    return Transport::FastestSpeed / 10.0;
+    return Transport::FastestSpeed;
 }
 
 void MprisPlayerAdaptor::Next()
