@@ -215,6 +215,13 @@ def start_sound_and_speech(workdir, processes):
     wait_for("speech-dispatcher did not start", lambda: os.path.exists(speechd_socket))
 
 
+def screen_reader_enabled():
+    reply = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                            "--method", "org.freedesktop.DBus.Properties.Get", "org.a11y.Status",
+                            "IsEnabled"], capture_output=True, text=True, timeout=BOUND)
+    return "true" in reply.stdout
+
+
 def inner(binary):
     processes = []
     workdir = tempfile.mkdtemp(prefix="orca-e2e-")
@@ -235,6 +242,8 @@ def inner(binary):
                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         speech = Speech(log)
         speech.wait("Orca did not start speaking", 0, lambda said: said, bound=60)
+        # The program looks for a screen reader once, as it starts.
+        wait_for("Orca did not turn accessibility on", screen_reader_enabled, bound=60)
         try:
             run(binary, workdir, speech, processes)
         finally:
