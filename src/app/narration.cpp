@@ -16,15 +16,15 @@ Narration::Narration(transport::Transport &transport, editor::TranscriptDocument
     , m_announcer(announcer)
 {
     using transport::Transport;
-    connect(&transport, &Transport::mediaOpened, this,
-        [this](const QString &, const QString &fileName) { m_openingName = fileName; });
-    connect(&transport, &Transport::lengthShown, this, [this](const QString &text, int) {
-        if (m_openingName.isEmpty())
-            return;
-        m_announcer.announce(openedPhrase(std::exchange(m_openingName, QString()), text));
+    connect(&transport, &Transport::mediaOpened, this, [this](const QString &, const QString &fileName) {
+        m_announcer.announce(openedPhrase(fileName, transport::formatTimeText(m_transport.state().lengthSeconds)));
+        // Playback starting with the file is part of the opening; the phrase says enough.
+        m_opening = true;
+        QMetaObject::invokeMethod(
+            this, [this] { m_opening = false; }, Qt::QueuedConnection);
     });
     connect(&transport, &Transport::playingChanged, this, [this](bool playing) {
-        if (!m_openingName.isEmpty())
+        if (m_opening)
             return;
         m_announcer.announce(
             playing ? playingPhrase() : pausedPhrase(transport::positionText(m_transport.currentPositionMs())));

@@ -37,8 +37,8 @@ public:
 private:
     transport::Transport &m_transport;
     common::Announcer &m_announcer;
-    // Between a file handed to the player and its length known: the opening is said once, with both.
-    QString m_openingName;
+    // While a file is being opened.
+    bool m_opening = false;
 };
 
 } // namespace app

@@ -13,15 +13,15 @@ namespace common {
 
 namespace {
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 // An empty widget that is "shown" for each phrase. The AT-SPI bridge of Qt before 6.8 has no announcement
 // signal and sends name changes without the new text, which screen readers drop; a notification that appears
 // is what they do speak, by its name, even while the focus stays in the editor.
 class Notice : public QWidget
 {
 public:
-    Notice(const AccessibleAnnouncer &owner, QWidget *parent)
+    explicit Notice(QWidget *parent)
         : QWidget(parent)
-        , m_owner(owner)
     {
         setObjectName(QStringLiteral("announcement"));
         setFocusPolicy(Qt::NoFocus);
@@ -30,10 +30,18 @@ public:
         hide();
     }
 
-    QString text() const { return m_owner.lastText(); }
+    QString text() const { return m_text; }
+
+    // Each phrase must appear anew; an already shown notice would not be spoken again.
+    void say(const QString &text)
+    {
+        m_text = text;
+        hide();
+        show();
+    }
 
 private:
-    const AccessibleAnnouncer &m_owner;
+    QString m_text;
 };
 
 class NoticeAccessible : public QAccessibleWidget
@@ -61,6 +69,7 @@ QAccessibleInterface *noticeFactory(const QString &, QObject *object)
     }
     return nullptr;
 }
+#endif
 
 } // namespace
 
@@ -74,7 +83,7 @@ AccessibleAnnouncer::AccessibleAnnouncer(QWidget *host)
         return true;
     }();
     Q_UNUSED(factoryInstalled);
-    m_notice = new Notice(*this, host);
+    m_notice = new Notice(host);
 #endif
     m_window = host->window();
     m_refocusTimer = new QTimer(this);
@@ -134,13 +143,11 @@ void AccessibleAnnouncer::speak()
         return;
     m_spoken.start();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent event(m_host, m_text);
+    QAccessibleAnnouncementEvent event(m_host.data(), m_text);
     event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
     QAccessible::updateAccessibility(&event);
 #else
-    // Each phrase must appear anew; an already shown notice would not be spoken again.
-    m_notice->hide();
-    m_notice->show();
+    static_cast<Notice *>(m_notice)->say(m_text);
 #endif
 }
 

@@ -53,7 +53,9 @@ private:
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_window;
     QTimer *m_refocusTimer = nullptr;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     QWidget *m_notice = nullptr;
+#endif
     QString m_text;
     QString m_pending;
     // Since the last phrase went out.

@@ -9,6 +9,8 @@
 #include "transport/transport.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,7 @@ private slots:
 
     void aKeySaysWhatItChanged_data();
     void aKeySaysWhatItChanged();
+    void ctrlClickOnAMarkSaysItsTime();
     void openingARecordingSaysItsNameAndLength();
     void playingOnSaysNothing();
     void insertingAPositionWithoutARecordingInsertsNothing();
@@ -64,6 +67,7 @@ void TestSpokenFeedback::openRecording(int lengthSeconds)
     m_fixture.player()->lengthAfterOpen = lengthSeconds;
     m_fixture.dialogs()->answerOpen(u"/录音/会议.mp3"_s);
     testing::triggerAction(m_fixture, u"openMedia"_s);
+    QCoreApplication::processEvents();
 }
 
 void TestSpokenFeedback::aKeySaysWhatItChanged_data()
@@ -101,6 +105,23 @@ void TestSpokenFeedback::aKeySaysWhatItChanged()
 
     QTest::keyClick(m_edit, Qt::Key(key), modifiers);
     QCOMPARE(m_announcer.said, QStringList{said});
+}
+
+void TestSpokenFeedback::ctrlClickOnAMarkSaysItsTime()
+{
+    openRecording(125);
+    m_edit->setPlainText(u"开场【1:05】"_s);
+    m_announcer.said.clear();
+    QTextCursor c(m_edit->document());
+    c.setPosition(4);
+    const QPoint at = m_edit->cursorRect(c).center();
+    QWidget *viewport = m_edit->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::ControlModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    QCOMPARE(m_announcer.said, QStringList{u"1:05"_s});
 }
 
 void TestSpokenFeedback::openingARecordingSaysItsNameAndLength()

@@ -249,7 +249,7 @@ def inner(binary):
         finally:
             keep = os.environ.get("VT_E2E_ORCA_LOG")
             if keep:
-                subprocess.run(["cp", log, keep], check=False)
+                subprocess.run(["cp", log, f"{keep}.{os.getpid()}"], check=False)
         print("PASS", flush=True)
     finally:
         for p in reversed(processes):
@@ -275,7 +275,16 @@ def run(binary, workdir, speech, processes):
     app_log = open(os.environ.get("VT_E2E_APP_LOG", os.devnull), "w")
     app = subprocess.Popen([binary], env=dict(os.environ), stdout=app_log, stderr=app_log)
     processes.append(app)
-    speech.hears("the main window not read", mark, r"Vornel", bound=60)
+    # The window manager now and then keeps the keyboard from a window it has just mapped, as it does with
+    # other programs; the typist would click it.
+    if not speech.hears("the main window not read", mark, r"Vornel", bound=15, required=False):
+        shown = []
+        wait_for("the main window not mapped", lambda: shown.extend(subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "Vornel"], capture_output=True, text=True).stdout.split())
+            or shown)
+        subprocess.run(["xdotool", "windowactivate", "--sync", shown[0]], check=False, timeout=BOUND,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        speech.hears("the main window not read", mark, r"Vornel", bound=45)
     speech.hears("the editor not read", mark, r"讲话稿")
 
     def says(keys, what, pattern):
