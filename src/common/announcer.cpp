@@ -61,19 +61,34 @@ public:
     }
 };
 
+// What holds the notice: a status bar to the screen reader, whose notifications it speaks without first saying
+// "notification", in any window. Takes no room.
+class NoticeBar : public QWidget
+{
+public:
+    explicit NoticeBar(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("announcementBar"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+    }
+};
+
 QAccessibleInterface *noticeFactory(const QString &, QObject *object)
 {
-    if (object && object->objectName() == QLatin1String("announcement")) {
-        if (auto *notice = dynamic_cast<Notice *>(object))
-            return new NoticeAccessible(notice);
-    }
+    if (auto *notice = dynamic_cast<Notice *>(object))
+        return new NoticeAccessible(notice);
+    if (auto *bar = dynamic_cast<NoticeBar *>(object))
+        return new QAccessibleWidget(bar, QAccessible::StatusBar);
     return nullptr;
 }
 #endif
 
 } // namespace
 
-AccessibleAnnouncer::AccessibleAnnouncer(QWidget *host)
+AccessibleAnnouncer::AccessibleAnnouncer(QWidget *host, Refocus refocus)
     : QObject(host)
     , m_host(host)
 {
@@ -83,22 +98,26 @@ AccessibleAnnouncer::AccessibleAnnouncer(QWidget *host)
         return true;
     }();
     Q_UNUSED(factoryInstalled);
-    m_notice = new Notice(host);
+    m_notice = new Notice(new NoticeBar(host));
 #endif
     m_window = host->window();
     m_refocusTimer = new QTimer(this);
     m_refocusTimer->setSingleShot(true);
     m_refocusTimer->setInterval(RefocusDelayMs);
     connect(m_refocusTimer, &QTimer::timeout, this, &AccessibleAnnouncer::refocus);
-    m_window->installEventFilter(this);
+    if (refocus == Refocus::AfterActivation)
+        m_window->installEventFilter(this);
 }
 
 bool AccessibleAnnouncer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::WindowActivate && QAccessible::isActive()) {
-        // A phrase said just before may have been lost in the switch of windows: it is said again after.
-        if (m_pending.isEmpty() && m_spoken.isValid() && m_spoken.elapsed() < RefocusDelayMs)
+        // A phrase said just before may have been lost in the switch of windows: it is said again after, once.
+        if (m_pending.isEmpty() && m_spoken.isValid() && m_spoken.elapsed() < RefocusDelayMs) {
             m_pending = m_text;
+            m_repeat = true;
+            m_spoken.invalidate();
+        }
         m_refocusTimer->start();
     }
     return QObject::eventFilter(watched, event);
@@ -107,6 +126,9 @@ bool AccessibleAnnouncer::eventFilter(QObject *watched, QEvent *event)
 void AccessibleAnnouncer::refocus()
 {
     if (!m_window || !m_window->isActiveWindow() || !QAccessible::isActive()) {
+        // Another window has the typist by now; a repeat would come out of place there.
+        if (m_repeat)
+            m_pending.clear();
         speak();
         return;
     }
@@ -128,6 +150,7 @@ void AccessibleAnnouncer::announce(const QString &text)
         return;
     const bool waiting = !m_pending.isEmpty();
     m_pending = text;
+    m_repeat = false;
     if (!waiting)
         QMetaObject::invokeMethod(this, &AccessibleAnnouncer::speak, Qt::QueuedConnection);
 }
@@ -141,7 +164,8 @@ void AccessibleAnnouncer::speak()
     m_text = std::exchange(m_pending, QString());
     if (m_text.isEmpty() || !m_host)
         return;
-    m_spoken.start();
+    if (!std::exchange(m_repeat, false))
+        m_spoken.start();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(m_host.data(), m_text);
     event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);

@@ -31,9 +31,12 @@ class AccessibleAnnouncer : public QObject, public Announcer
 {
     Q_OBJECT
 public:
-    // host: a widget of the main window the phrases belong to; on older Qt a hidden notification is placed in
-    // it, best the status bar, whose notifications a screen reader speaks without saying what they are.
-    explicit AccessibleAnnouncer(QWidget *host);
+    // Whether the screen reader is told again that the host's window is active, some time after it became so.
+    // The main window needs it; a dialog Qt reports properly would only be read twice.
+    enum class Refocus { AfterActivation, Never };
+
+    // host: a widget of the window the phrases belong to; on older Qt a hidden notification is placed in it.
+    explicit AccessibleAnnouncer(QWidget *host, Refocus refocus = Refocus::AfterActivation);
 
     void announce(const QString &text) override;
 
@@ -58,8 +61,10 @@ private:
 #endif
     QString m_text;
     QString m_pending;
-    // Since the last phrase went out.
+    // Since the last phrase went out, unless that was a repeat.
     QElapsedTimer m_spoken;
+    // The pending phrase is the last one again, for a screen reader that may have missed it.
+    bool m_repeat = false;
 };
 
 } // namespace common

@@ -52,7 +52,7 @@ GoToTimeWindow::GoToTimeWindow(const QString &shownPosition, QWidget *parent)
     layout->addWidget(buttons);
 
     setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
-    m_announcer = new common::AccessibleAnnouncer(this);
+    m_announcer = new common::AccessibleAnnouncer(this, common::AccessibleAnnouncer::Refocus::Never);
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
