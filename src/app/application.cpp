@@ -8,6 +8,7 @@
 #include "app/skin.h"
 #include "common/look.h"
 #include "common/qtdialogs.h"
+#include "transport/droprouter.h"
 #include "transport/footpedals.h"
 #include "transport/mpris/mprisservice.h"
 #include "transport/mpv/mpvplayer.h"
@@ -20,9 +21,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -100,6 +103,10 @@ int run(int argc, char **argv)
         feed.emplace(fetchPage, update::FeedAddress, FeedWaitMs);
 
     QApplication application(argc, argv);
+    // Qt's file dialog keeps its history and last folder in a settings file of its own. The program keeps no
+    // settings, so Qt gets a place where no file can be made: every run starts from the defaults.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     // libmpv parses numbers with the C library and refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
     initResources();
@@ -152,6 +159,11 @@ int run(int argc, char **argv)
             mpris = std::make_unique<transport::MprisService>(program.transport(), QDBusConnection::sessionBus());
             mpris->registerOnBus();
             pedals.start();
+            // Files opened from the file manager go the way of files dropped on the window, once it is there.
+            const QStringList files
+                = transport::filesFromArguments(QCoreApplication::arguments().mid(1), QDir::currentPath());
+            for (const QString &path : files)
+                program.window().onFileDropped(path);
         });
         result = QApplication::exec();
     }

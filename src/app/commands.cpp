@@ -130,6 +130,8 @@ const Command Commands[] = {
             if (const std::optional<int> positionMs = transport::timeMarkBeforeCaret(t.editor))
                 t.transport.seekTo(*positionMs);
         }},
+    {"toggleVoiceEnhanced", u"人声增强", Qt::CTRL | Qt::Key_R, nullptr, nullptr, Check::Shows, Text::Aside, InDialogs::No, {},
+        [](const CommandTargets &t) { t.transport.setVoiceEnhanced(!t.transport.voiceEnhanced()); }},
 
     {"toggleBold", u"粗体", Qt::CTRL | Qt::Key_B, u"粗体", ":/toolbar2/0.png", Check::Flips, Text::Whole, InDialogs::No, {},
         [](const CommandTargets &t) { t.formatting.applyFormatToSelection(); }},
@@ -168,7 +170,7 @@ const Menu Menus[] = {
     {u"文件(&F)", {"newTranscript", "openTranscript", "saveTranscript", "saveTranscriptAs", nullptr, "exitProgram"}},
     {u"编辑(&E)", {"insertDivider", "insertPosition"}},
     {u"音频(&V)", {"openMedia", "togglePlayPause", "jumpBack", "jumpForward", nullptr,
-        "slowDown", "speedUp", "normalSpeed", "goToTimeMark"}},
+        "slowDown", "speedUp", "normalSpeed", "goToTimeMark", nullptr, "toggleVoiceEnhanced"}},
     {u"帮助(&H)", {"openVersionWindow", "openHelpWindow"}},
 };
 
@@ -227,6 +229,8 @@ CommandTable::CommandTable(const CommandTargets &targets, QObject *parent)
         m_actions.append(action);
     }
     connect(&m_targets.transport, &transport::Transport::playingChanged, this, &CommandTable::showPlaying);
+    connect(&m_targets.transport, &transport::Transport::voiceEnhancedChanged,
+        action(QStringLiteral("toggleVoiceEnhanced")), &QAction::setChecked);
 }
 
 QAction *CommandTable::action(const QString &name) const

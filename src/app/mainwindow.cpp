@@ -8,6 +8,7 @@
 #include "common/images.h"
 #include "common/look.h"
 #include "common/modal.h"
+#include "common/staysontop.h"
 #include "editor/colorpicker.h"
 #include "editor/datetimewindow.h"
 #include "editor/formatting.h"
@@ -160,10 +161,16 @@ void MainWindow::buildControls()
     // Over the blanks after the length, within the window's first width; empty at normal speed.
     m_speedLabel = timeLabel(QStringLiteral("speedLabel"), QRect(541, 3, 45, 20), m_client);
     m_speedLabel->setAccessibleDescription(QStringLiteral("播放速度"));
+    // 人声增强 is on: under the speed, in the empty end of the formatting row.
+    m_voiceMarker = timeLabel(QStringLiteral("voiceMarker"), QRect(541, 30, 45, 20), m_client);
+    m_voiceMarker->setText(QStringLiteral("人声"));
+    m_voiceMarker->setAccessibleName(QStringLiteral("人声增强"));
+    m_voiceMarker->setToolTip(QStringLiteral("人声增强"));
+    m_voiceMarker->hide();
 
     m_knob = new transport::KnobButton(m_client);
     m_knob->setObjectName(QStringLiteral("超级按钮1"));
-    m_knob->setPicture(common::pngPixmapForScreen(QStringLiteral(":/seekbar/knob.png")));
+    m_knob->setPicture(common::pngIcon(QStringLiteral(":/seekbar/knob.png")));
     m_knob->setGeometry(6, 56, 20, 12);
     m_knob->setAccessibleName(QStringLiteral("播放进度"));
 
@@ -223,12 +230,10 @@ void MainWindow::buildStatusBar()
     bar->setObjectName(QStringLiteral("状态条1"));
     bar->setFont(common::songti9());
     bar->setSizeGripEnabled(true);
-    m_messagePart
-        = new StatusPart(common::pngPixmapForScreen(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
+    m_messagePart = new StatusPart(common::pngIcon(QStringLiteral(":/status/1.png")), QStringLiteral("存盘提示"), bar);
     m_messagePart->setObjectName(QStringLiteral("状态条1_0"));
     m_messagePart->setFixedWidth(150);
-    m_pathPart
-        = new StatusPart(common::pngPixmapForScreen(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
+    m_pathPart = new StatusPart(common::pngIcon(QStringLiteral(":/status/0.png")), QStringLiteral("存盘位置"), bar);
     m_pathPart->setObjectName(QStringLiteral("状态条1_1"));
     m_pathPart->setMaximumWidth(1800);
     bar->addWidget(m_messagePart);
@@ -243,6 +248,7 @@ void MainWindow::connectTransport()
     connect(t, &transport::Transport::positionShown, m_positionLabel, &QLabel::setText);
     connect(t, &transport::Transport::lengthShown, m_lengthLabel, &QLabel::setText);
     connect(t, &transport::Transport::speedShown, m_speedLabel, &QLabel::setText);
+    connect(t, &transport::Transport::voiceEnhancedChanged, m_voiceMarker, &QLabel::setVisible);
     connect(t, &transport::Transport::mediaOpened, this, [this](const QString &, const QString &fileName) {
         setWindowTitle(caption() + QStringLiteral("  ") + fileName);
     });
@@ -364,6 +370,14 @@ void MainWindow::onFileDropped(const QString &path)
 void MainWindow::toggleAlwaysOnTop()
 {
     const Qt::WindowFlags flags = windowFlags() ^ Qt::WindowStaysOnTopHint;
+    // The button never claims what the desktop does not do.
+    if (flags.testFlag(Qt::WindowStaysOnTopHint)
+        && !(m_services.keepsWindowsOnTop ? m_services.keepsWindowsOnTop() : common::desktopKeepsWindowsOnTop())) {
+        if (m_commands)
+            m_commands->action(QStringLiteral("toggleAlwaysOnTop"))->setChecked(false);
+        m_document.showMessage(cannotStayOnTopMessage());
+        return;
+    }
     // Changed on the window as it stands. setWindowFlags would take the window down and build a new one, which
     // Qt then never counts as active again: the caret stops, and after the next menu or dialog the keyboard
     // is left on the menu bar.

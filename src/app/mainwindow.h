@@ -48,6 +48,8 @@ class MainWindow : public QMainWindow, public WindowCommands
     Q_OBJECT
 public:
     static QString caption() { return QStringLiteral("Vornel录音整理工具5.0"); }
+    // In the status bar when 总在最前 is asked for where the desktop cannot do it.
+    static QString cannotStayOnTopMessage() { return QStringLiteral("本桌面不支持总在最前"); }
     // The client area below the menu bar at creation: the 600 × 400 outer size less its frame.
     static constexpr int InitialClientWidth = 594;
     static constexpr int InitialClientHeight = 368;
@@ -109,6 +111,7 @@ private:
     QLabel *m_positionLabel = nullptr;
     QLabel *m_lengthLabel = nullptr;
     QLabel *m_speedLabel = nullptr;
+    QLabel *m_voiceMarker = nullptr;
     transport::KnobButton *m_knob = nullptr;
     QLabel *m_groove = nullptr;
     transport::SeekBar *m_seekBar = nullptr;

@@ -28,6 +28,8 @@ struct Services
     std::function<QDateTime()> clock;
     // What a screen reader is told; without one the window speaks through its own accessibility.
     common::Announcer *announcer = nullptr;
+    // Whether the desktop keeps a window above the others when asked; the desktop's own answer when empty.
+    std::function<bool()> keepsWindowsOnTop;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QIcon;
 class QLabel;
 
 namespace app {
@@ -11,7 +12,7 @@ class StatusPart : public QWidget
 {
     Q_OBJECT
 public:
-    StatusPart(const QPixmap &image, const QString &toolTip, QWidget *parent = nullptr);
+    StatusPart(const QIcon &image, const QString &toolTip, QWidget *parent = nullptr);
 
     QString text() const;
     void setText(const QString &text);

@@ -5,9 +5,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSplitter>
 #include <QTimer>
+#include <QTreeView>
 
 namespace common {
 
@@ -67,6 +73,30 @@ void followFilter(QFileDialog &dialog, const QString &filter, bool completeSuffi
         dialog.setDefaultSuffix(patterns.constFirst().mid(2));
 }
 
+// Qt's own size and column widths cut the date off. Wider, with the name taking what the size, type and date
+// columns leave, and the places at the left wide enough for a folder's name.
+void showAllColumns(QFileDialog &dialog)
+{
+    QSize size = dialog.sizeHint().expandedTo(QSize(820, 500));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size);
+    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(view->font());
+        const int padding = metrics.horizontalAdvance(QStringLiteral("MMMM"));
+        const QString latest
+            = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("1,023.99 KB")) + padding);
+        header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Folder 文件夹")) + padding);
+        header->resizeSection(3, metrics.horizontalAdvance(latest) + padding);
+    }
+    if (auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
+        splitter->setSizes({size.width() / 5, size.width() - size.width() / 5});
+}
+
 FileChoice run(QFileDialog &dialog, const FileRequest &request)
 {
     // The platform's own dialog would match the patterns its own way.
@@ -85,6 +115,7 @@ FileChoice run(QFileDialog &dialog, const FileRequest &request)
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
         [&dialog, completeSuffix](const QString &filter) { followFilter(dialog, filter, completeSuffix); });
     followFilter(dialog, dialog.selectedNameFilter(), completeSuffix);
+    showAllColumns(dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (execOwnerless(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -15,6 +15,8 @@ constexpr qsizetype kLongLine = 16 * 1024;
 constexpr qsizetype kPiece = 4 * 1024;
 // How far back from a piece's end a place to wrap is looked for, so that the line wraps there as it would anyway.
 constexpr qsizetype kWrapSearch = 1024;
+// Longer than any time mark.
+constexpr qsizetype kLongestMark = 16;
 
 // What the editor's plain text takes as the end of a block.
 bool endsBlock(QChar c)
@@ -66,12 +68,23 @@ void PlainTextReading::readSome(qsizetype characters)
             const qsizetype end = qMin(stop, qMin(m_lineEnd + 1, m_text.size()));
             const bool broken = end > m_lineEnd;
             insert(end);
-            m_blockLength = broken ? 0 : m_blockLength;
+            if (broken) {
+                m_blockLength = 0;
+                // The next line is a line of its own, not one more piece of this one.
+                if (m_cursor.blockFormat().hasProperty(rtf::ContinuedLineProperty)) {
+                    QTextBlockFormat own = m_cursor.blockFormat();
+                    own.clearProperty(rtf::ContinuedLineProperty);
+                    m_cursor.setBlockFormat(own);
+                }
+            }
             continue;
         }
         if (m_blockLength >= kPiece) {
-            m_cursor.insertBlock();
-            m_cursor.block().setUserData(new rtf::ContinuedLine);
+            // Numbers go on from one load to the next, so that no two blocks of a document ever share one.
+            static qint64 serial = 0;
+            QTextBlockFormat continued = m_cursor.blockFormat();
+            continued.setProperty(rtf::ContinuedLineProperty, ++serial);
+            m_cursor.insertBlock(continued);
             m_blockLength = 0;
             continue;
         }
@@ -94,6 +107,14 @@ qsizetype PlainTextReading::cutBefore(qsizetype limit) const
     const qsizetype wrap = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
     if (wrap > 0)
         return from + wrap;
+    // A time mark such as 【1:23】 is found within one block: one that the limit would cut goes whole into the
+    // next piece.
+    for (qsizetype i = limit - 1; i > m_done && i >= limit - kLongestMark; --i) {
+        if (m_text.at(i) == u'】')
+            break;
+        if (m_text.at(i) == u'【')
+            return i;
+    }
     if (limit > m_done + 1 && m_text.at(limit - 1).isHighSurrogate())
         return limit - 1;
     return limit;

@@ -10,7 +10,7 @@ namespace editor {
 
 // Plain text put into an empty document a part at a time, as setPlainText would put it in one go. A line too
 // long to lay out quickly is held in blocks of a few thousand characters marked as going on with the line
-// (rtf::ContinuedLine), so that no key typed into it waits for the whole line to be laid out again.
+// (rtf::ContinuedLineProperty), so that no key typed into it waits for the whole line to be laid out again.
 class PlainTextReading
 {
 public:

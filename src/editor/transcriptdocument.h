@@ -40,6 +40,8 @@ public:
     const DocumentState &state() const { return m_state; }
     // The status bar's message part; it starts with the hint to drop files.
     QString message() const { return m_message; }
+    // A passing message of the program's in the message part; the next change of the text clears it.
+    void showMessage(const QString &text) { setMessage(text); }
 
     // How the editor's whole text is read and written; a setting of the editor, kept here.
     TextFormat textFormat() const { return m_textFormat; }

@@ -113,8 +113,10 @@ bool TranscriptEdit::replaceSelection(const QString &text)
         return refuse();
     unprotectCaretFormat();
     QTextCursor c = textCursor();
+    const int from = c.selectionStart();
     c.insertText(text);
     setTextCursor(c);
+    unmarkNewBlocks(from, c.position());
     return true;
 }
 
@@ -136,7 +138,9 @@ void TranscriptEdit::insertFromMimeData(const QMimeData *source)
         return;
     }
     unprotectCaretFormat();
+    const int from = textCursor().selectionStart();
     QTextEdit::insertFromMimeData(source);
+    unmarkNewBlocks(from, textCursor().position());
 }
 
 QMimeData *TranscriptEdit::createMimeDataFromSelection() const
@@ -145,12 +149,15 @@ QMimeData *TranscriptEdit::createMimeDataFromSelection() const
     const int from = c.selectionStart();
     const int to = c.selectionEnd();
     QList<int> joins;
-    for (QTextBlock block = document()->findBlock(from).next(); block.isValid() && block.position() <= to;
+    bool marked = false;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
-        if (rtf::continuesLine(block))
+        marked = marked || block.blockFormat().hasProperty(rtf::ContinuedLineProperty);
+        if (block.position() > from && rtf::continuesLine(block))
             joins.append(block.position() - 1 - from);
     }
-    if (joins.isEmpty())
+    // A long line's blocks' numbers must not come back with a paste.
+    if (!marked)
         return QTextEdit::createMimeDataFromSelection();
     // A long line held in several blocks is copied as the one line it is, as plain text, which is all it is.
     const QString selected = c.selectedText();
@@ -233,7 +240,32 @@ void TranscriptEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const int from = textCursor().selectionStart();
     QTextEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        unmarkNewBlocks(from, textCursor().position());
+}
+
+void TranscriptEdit::unmarkNewBlocks(int from, int to)
+{
+    QTextCursor c(document());
+    bool joined = false;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const QVariant mark = block.blockFormat().property(rtf::ContinuedLineProperty);
+        if (!mark.isValid() || block.previous().blockFormat().property(rtf::ContinuedLineProperty) != mark)
+            continue;
+        if (!joined) {
+            c.joinPreviousEditBlock();
+            joined = true;
+        }
+        QTextBlockFormat own = block.blockFormat();
+        own.clearProperty(rtf::ContinuedLineProperty);
+        c.setPosition(block.position());
+        c.setBlockFormat(own);
+    }
+    if (joined)
+        c.endEditBlock();
 }
 
 void TranscriptEdit::stepOverContinuedLineBreak(const QKeyEvent *event)

@@ -59,6 +59,9 @@ private:
     // A long line is held in several blocks, and the break between two of them is no character the typist
     // sees: Backspace and Delete next to it take the character beyond it.
     void stepOverContinuedLineBreak(const QKeyEvent *event);
+    // Blocks that an edit from `from` to `to` made inside a block of a long line took its number with its
+    // format; they begin lines of their own. Joined to that edit, so that one undo takes both back.
+    void unmarkNewBlocks(int from, int to);
     // Typing next to protected text must not make the new text protected too.
     void unprotectCaretFormat();
     void restoreDefaultFormatIfEmpty();

@@ -196,18 +196,13 @@ int createTemporary(const Place &place, const struct stat *existing, QByteArray 
             ::close(fd);
             continue;
         }
+        // Root saving a typist's file keeps it the typist's; a user may only pass the group on. File systems
+        // without owners or permissions (a USB stick's) refuse both, and the file is saved all the same.
         if (existing) {
             if (info.st_uid != existing->st_uid || info.st_gid != existing->st_gid) {
-                // Root saving a typist's file keeps it the typist's; a user may only pass the group on.
                 [[maybe_unused]] const int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
             }
-            if (::fchmod(fd, existing->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) != 0) {
-                const int error = errno;
-                ::unlink(temporary->constData());
-                ::close(fd);
-                errno = error;
-                return -1;
-            }
+            [[maybe_unused]] const int ignored = ::fchmod(fd, existing->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
         }
         return fd;
     }
@@ -231,6 +226,7 @@ QString SaveResult::reason() const
     case EISDIR: return QStringLiteral("已有同名的文件夹");
     case ENAMETOOLONG: return QStringLiteral("文件名太长");
     case EIO: return QStringLiteral("磁盘读写出错");
+    case ENOTSUP: return QStringLiteral("不是普通文件");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
 }

@@ -15,6 +15,8 @@ namespace {
 constexpr qsizetype kWholeAtOnceBytes = 256 * 1024;
 // Of a longer one, the first part fills a screen or two; the next one also lays out what the editor left of it.
 constexpr qsizetype kFirstPartBytes = 32 * 1024;
+// A character of plain text takes the editor about as long to lay out as eight bytes of RTF do.
+constexpr qsizetype kFirstPartCharacters = 8 * 1024;
 // Each later part, its layout included, should take about this long: well below what a typist notices, long
 // enough that the turns of the event loop in between cost little.
 constexpr qint64 kPartNs = 20'000'000;
@@ -87,15 +89,14 @@ bool TranscriptLoader::start(const QByteArray &bytes, QTextDocument *document)
 void TranscriptLoader::startPlainText(const QString &text, const QTextCharFormat &format, QTextDocument *document)
 {
     cancel();
-    // A character of plain text costs the editor about what a byte of RTF does.
-    begin(std::make_unique<PlainTextSource>(text, format, document), document, kFirstPartBytes);
+    begin(std::make_unique<PlainTextSource>(text, format, document), document, kFirstPartCharacters);
 }
 
 void TranscriptLoader::begin(std::unique_ptr<Source> reading, QTextDocument *document, qsizetype firstPart)
 {
     m_reading = std::move(reading);
     m_document = document;
-    m_partBytes = kFirstPartBytes;
+    m_partBytes = firstPart;
     readPart(firstPart);
 }
 

@@ -1,5 +1,6 @@
 #include "droprouter.h"
 
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -31,6 +32,33 @@ QString firstDroppedFile(const QMimeData *data)
             return url.toLocalFile();
     }
     return {};
+}
+
+QStringList filesFromArguments(const QStringList &arguments, const QString &workingDirectory)
+{
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString &argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && argument.startsWith(QLatin1Char('-')))
+            continue;
+        QString path = argument;
+        if (argument.startsWith(QLatin1String("file:"))) {
+            const QUrl url(argument);
+            if (!url.isLocalFile())
+                continue;
+            path = url.toLocalFile();
+        } else if (argument.contains(QLatin1String("://"))) {
+            continue;
+        }
+        files.append(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(path)));
+    }
+    return files;
 }
 
 DropTarget::DropTarget(QObject *parent)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 class QWidget;
@@ -15,6 +16,11 @@ DropRoute routeForPath(const QString &path);
 
 // The first local file a drag carries, empty for anything else (text, web addresses).
 QString firstDroppedFile(const QMimeData *data);
+
+// The files a file manager hands over on the command line, each to go the way of a dropped one: absolute paths
+// in the order given, relative ones taken from the working folder, file addresses as their paths. Options
+// (anything starting with "-" before a "--") and addresses of other kinds are left out.
+QStringList filesFromArguments(const QStringList &arguments, const QString &workingDirectory);
 
 // Takes file drops for one window: on the window itself and on every child, the editor included, so no
 // control inserts a dropped file's name or content. Other drags (moving text in the editor) pass untouched.

@@ -71,7 +71,7 @@ KnobButton::KnobButton(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void KnobButton::setPicture(const QPixmap &picture)
+void KnobButton::setPicture(const QIcon &picture)
 {
     m_picture = picture;
     update();
@@ -80,7 +80,7 @@ void KnobButton::setPicture(const QPixmap &picture)
 void KnobButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(rect(), m_picture);
+    m_picture.paint(&painter, rect());
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QIcon>
 #include <QWidget>
 
 namespace transport {
@@ -18,7 +18,8 @@ public:
 
     explicit KnobButton(QWidget *parent = nullptr);
 
-    void setPicture(const QPixmap &picture);
+    // Drawn from the image of the screen's density at each paint, so a change of scale keeps it sharp.
+    void setPicture(const QIcon &picture);
 
     static int toReport(int coordinate) { return coordinate & 0xFFFF; }
 
@@ -49,7 +50,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QPixmap m_picture;
+    QIcon m_picture;
     QString m_positionText;
     QString m_lengthText;
     int m_positionSeconds = 0;

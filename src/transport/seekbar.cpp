@@ -124,8 +124,9 @@ void SeekBar::onGrooveClicked(int x)
 
 bool SeekBar::eventFilter(QObject *watched, QEvent *event)
 {
-    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it.
-    if (watched == m_knob.parentWidget() && event->type() == QEvent::MouseButtonPress) {
+    // The groove is 4 pixels high; a click anywhere in the knob's row beside the knob counts as on it. The type
+    // comes first: while the window closes, its parent still reports children going after the knob is gone.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_knob.parentWidget()) {
         const auto *click = static_cast<QMouseEvent *>(event);
         const QPoint at = click->position().toPoint();
         const QRect knob = m_knob.geometry();

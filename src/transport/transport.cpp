@@ -71,6 +71,43 @@ void Transport::setPlaying(int playing)
     emit playingChanged(playing == 1);
 }
 
+void Transport::setAtEnd(bool atEnd)
+{
+    if (m_atEnd == atEnd)
+        return;
+    m_atEnd = atEnd;
+    emit atEndChanged(atEnd);
+}
+
+void Transport::followLength(int positionMs)
+{
+    const int known = m_player.getLengthMs();
+    const int estimate = known > 0 ? known : m_lengthMs;
+    // At the end the decoded length is known, also where the estimate was too long; it holds for the rest of
+    // the recording. An end within a second below the estimate is the last frame's rounding, not news.
+    if (m_atEnd && positionMs > 0)
+        m_endMs = positionMs > estimate || estimate - positionMs > 1000 ? positionMs : estimate;
+    int lengthMs = m_endMs > 0 ? m_endMs : estimate;
+    // Played past the estimate: the recording is at least that long.
+    if (lengthMs > 0 && positionMs > lengthMs)
+        lengthMs = positionMs;
+    setLength(lengthMs);
+}
+
+void Transport::setLength(int lengthMs)
+{
+    if (lengthMs == m_lengthMs)
+        return;
+    m_lengthMs = lengthMs;
+    const int seconds = lengthMs / 1000;
+    if (seconds == m_state.lengthSeconds)
+        return;
+    m_state.lengthSeconds = seconds;
+    // The knob's scale changed: the next report places it afresh.
+    m_shownProgress = NoProgress;
+    emit lengthShown(formatTimeText(seconds), seconds);
+}
+
 void Transport::openMedia()
 {
     common::FileRequest request;
@@ -93,12 +130,16 @@ void Transport::startMedia(const QString &path)
     m_player.play(m_player.getPositionMs());
     m_state.mediaLoaded = 1;
     m_state.lengthSeconds = m_player.getLengthSeconds();
+    m_endMs = 0;
+    const int lengthMs = m_player.getLengthMs();
+    m_lengthMs = lengthMs >= 0 ? lengthMs : qMax(0, m_state.lengthSeconds) * 1000;
     // The first tick places the knob on the new recording, whatever the last one reported.
     m_shownProgress = NoProgress;
     startTimer();
     emit mediaOpened(path, path.mid(slash + 1));
     setPlaying(1);
     emit lengthShown(formatTimeText(m_state.lengthSeconds), m_state.lengthSeconds);
+    setAtEnd(m_player.isAtEnd());
 }
 
 void Transport::togglePlayPause()
@@ -203,6 +244,8 @@ void Transport::onPositionTimer()
 {
     // One reading a tick: each one interrupts the player's loop.
     const int positionMs = m_player.getPositionMs();
+    setAtEnd(m_player.isAtEnd());
+    followLength(positionMs);
     showPositionMs(positionMs);
     showProgress(positionMs);
 }
@@ -256,6 +299,15 @@ void Transport::setSpeed(double speed)
 {
     if (std::isfinite(speed))
         setSpeedTenths(int(std::lround(qBound(0.0, speed, 10.0) * 10.0)));
+}
+
+void Transport::setVoiceEnhanced(bool on)
+{
+    if (on == m_voiceEnhanced)
+        return;
+    m_voiceEnhanced = on;
+    m_player.setVoiceEnhanced(on);
+    emit voiceEnhancedChanged(on);
 }
 
 QString speedText(double speed)

@@ -37,7 +37,15 @@ public:
     // Where playback is or would resume: the player's position while playing, the resume point while paused,
     // 0 before any file.
     int currentPositionMs() const;
+    // The recording's length in milliseconds; 0 when unknown. The length in whole seconds that the label
+    // shows and the knob's scale use is state().lengthSeconds. Both follow what the player learns while it
+    // plays (some formats give only an estimate at first), and never stay behind the position.
+    int lengthMs() const { return m_lengthMs; }
+    // Playback ran to the end of the recording and nothing plays, although the transport still counts as
+    // playing: the next F4 pauses there, and F5 goes back into the recording.
+    bool atEnd() const { return m_atEnd; }
     double speed() const { return m_speedTenths / 10.0; }
+    bool voiceEnhanced() const { return m_voiceEnhanced; }
 
 public slots:
     void openMedia();
@@ -65,6 +73,8 @@ public slots:
 
     // To the nearest step within the range; the speed holds for every recording opened later.
     void setSpeed(double speed);
+    // 人声增强: off at every start; holds for every recording opened later, like the speed.
+    void setVoiceEnhanced(bool on);
 
 signals:
     // The label's text and the whole seconds it stands for.
@@ -74,6 +84,7 @@ signals:
     // A jump while playing leaves it to the next tick; during a drag the knob is where the pointer put it.
     void progressChanged(int positionMs);
     void playingChanged(bool playing);
+    void atEndChanged(bool atEnd);
     // A file was handed to the player; fileName is the part of the path after its last separator.
     void mediaOpened(const QString &path, const QString &fileName);
     // The position moved other than by playing on: a jump, a drag, a seek.
@@ -81,6 +92,7 @@ signals:
     void speedChanged(double speed);
     // What the window shows beside the length: "0.7×", or nothing at normal speed.
     void speedShown(const QString &text);
+    void voiceEnhancedChanged(bool on);
 
 private:
     void startTimer();
@@ -89,6 +101,9 @@ private:
     void showSeconds(int seconds);
     void showProgress(int positionMs);
     void setPlaying(int playing);
+    void setAtEnd(bool atEnd);
+    void followLength(int positionMs);
+    void setLength(int lengthMs);
     // While paused, the next resume starts at positionMs.
     void moveResumePoint(int positionMs);
     void setSpeedTenths(int tenths);
@@ -104,9 +119,14 @@ private:
     int m_shownSeconds = -1;
     // The progress last reported; unknown again once a drag or a new length makes the knob stand elsewhere.
     int m_shownProgress = -1;
+    int m_lengthMs = 0;
+    // The length decoded to the end of the recording, once playback got there.
+    int m_endMs = 0;
+    bool m_atEnd = false;
     // Whether the knob was dragged since it was pressed; a plain click does not seek.
     bool m_movedSincePress = false;
     int m_speedTenths = 10;
+    bool m_voiceEnhanced = false;
 };
 
 // The text shown beside the length for a speed: "0.7×", or nothing at normal speed.

@@ -74,6 +74,7 @@ private slots:
     void dateTimeWindowInsertsAtTheCaret();
     void dateTimeWindowCancelInsertsNothing();
     void alwaysOnTopFlipsAndRestores();
+    void alwaysOnTopRefusedWhereTheDesktopCannotKeepIt();
 
 private:
     QAction *command(const QString &name) const { return testing::commandAction(m_fixture, name); }
@@ -386,6 +387,29 @@ void TestFormatting::alwaysOnTopFlipsAndRestores()
     }
     QTest::keyClicks(m_edit, u"X"_s);
     QCOMPARE(m_edit->toPlainText(), u"beXre"_s);
+}
+
+void TestFormatting::alwaysOnTopRefusedWhereTheDesktopCannotKeepIt()
+{
+    m_fixture.close();
+    app::Services services;
+    services.keepsWindowsOnTop = [] { return false; };
+    QVERIFY(m_fixture.open(services));
+    m_window = m_fixture.window();
+    m_edit = &m_fixture.editor();
+    m_edit->setFocus();
+    QTRY_VERIFY(m_edit->hasFocus());
+
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(m_edit, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(!command(u"toggleAlwaysOnTop"_s)->isChecked());
+        QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(testing::statusText(m_window, 0), app::MainWindow::cannotStayOnTopMessage());
+        QVERIFY(m_edit->hasFocus());
+    }
+    // A passing message: the next key typed clears it, as it clears "保存成功!".
+    QTest::keyClicks(m_edit, u"a"_s);
+    QCOMPARE(testing::statusText(m_window, 0), QString());
 }
 
 QTEST_MAIN(TestFormatting)

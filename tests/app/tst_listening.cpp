@@ -28,6 +28,7 @@ private slots:
 
     void newItemsEndTheAudioMenuAfterASeparator();
     void speedKeysWorkFromTheEditorAndShowBesideTheLength();
+    void voiceEnhancementFromKeyOrMenuShowsUnderTheSpeed();
     void ctrlClickOnATimeMarkGoesThere_data();
     void ctrlClickOnATimeMarkGoesThere();
     void handOverAMarkOnlyWhileCtrlIsHeld();
@@ -81,8 +82,57 @@ void TestListening::newItemsEndTheAudioMenuAfterASeparator()
         items.append(a->isSeparator() ? u"-"_s : a->text());
     QCOMPARE(items.mid(0, 4), (QStringList{u"打开音频"_s, u"播放/暂停"_s, u"快退5秒"_s, u"快进5秒"_s}));
     QCOMPARE(items.value(4), u"-"_s);
-    QCOMPARE(items.mid(5), (QStringList{u"减速"_s, u"加速"_s, u"正常速度"_s, u"跳到光标处的时间"_s}));
+    QCOMPARE(items.mid(5, 4), (QStringList{u"减速"_s, u"加速"_s, u"正常速度"_s, u"跳到光标处的时间"_s}));
+    QCOMPARE(items.value(9), u"-"_s);
+    QCOMPARE(items.mid(10), QStringList{u"人声增强"_s});
     QCOMPARE(testing::menuItem(m_window, u"跳到光标处的时间"_s)->shortcut().toString(), u"Ctrl+J"_s);
+}
+
+void TestListening::voiceEnhancementFromKeyOrMenuShowsUnderTheSpeed()
+{
+    QAction *item = testing::menuItem(m_window, u"人声增强"_s, u"音频(&V)"_s);
+    QVERIFY(item);
+    QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), u"Ctrl+R"_s);
+    QVERIFY(item->isCheckable());
+    auto *marker = testing::control<QLabel>(m_window, u"voiceMarker"_s);
+    // Off at every start.
+    QVERIFY(!item->isChecked());
+    QVERIFY(!marker->isVisible());
+    QVERIFY(!m_fixture.player()->voiceEnhanced);
+
+    // Before any recording, from the editor; the key types nothing.
+    QTest::keyClick(m_edit, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(m_fixture.player()->voiceEnhanced);
+    QVERIFY(item->isChecked());
+    QVERIFY(marker->isVisible());
+    QCOMPARE(m_edit->toPlainText(), QString());
+    openRecording(120);
+    QVERIFY(item->isChecked());
+    QVERIFY(m_fixture.player()->voiceEnhanced);
+
+    // Under the speed, inside the first window width, over nothing.
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(m_edit, Qt::Key_F9);
+    QCOMPARE(speedLabel()->text(), u"2.0×"_s);
+    QCOMPARE(marker->x(), speedLabel()->x());
+    QVERIFY(marker->geometry().top() > speedLabel()->geometry().bottom());
+    QVERIFY(marker->geometry().right() < 594);
+    QVERIFY(marker->fontMetrics().horizontalAdvance(marker->text()) <= marker->width());
+    for (QWidget *other : testing::control<QWidget>(m_window, u"client"_s)
+                              ->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == marker || !other->isVisible())
+            continue;
+        QVERIFY2(!other->geometry().intersects(marker->geometry()), qPrintable(other->objectName()));
+    }
+    auto *formatBar = testing::control<QWidget>(m_window, u"工具条2"_s);
+    QVERIFY(formatBar->geometry().right() < marker->x());
+
+    // The menu item turns it off again; a click shows the state the transport took, not a flip of its own.
+    item->trigger();
+    QVERIFY(!m_fixture.player()->voiceEnhanced);
+    QVERIFY(!item->isChecked());
+    QVERIFY(!marker->isVisible());
+    QCOMPARE(m_fixture.player()->speed, 2.0);
 }
 
 void TestListening::speedKeysWorkFromTheEditorAndShowBesideTheLength()

@@ -399,6 +399,7 @@ void TestRtf::readText_data()
         << QByteArray("{\\rtf1\\intbl A\\cell{\\footnote n}B\\cell\\row after}") << u"A\tB\n[n]\nafter"_s;
     QTest::newRow("raw Big5 trail 5C right before a control word")
         << QByteArray("{\\rtf1\\ansi\\ansicpg950 \xb3\\\\par x}") << u"許\nx"_s;
+    QTest::newRow("raw Shift-JIS under a charset 128 font, trail 5C") << fonts + "\\f3 \x95\\\x8e\xa6}" << u"表示"_s;
     QTest::newRow("raw GBK under the ansi code page, trails 5C, 7B, 7D")
         << QByteArray("{\\rtf1\\ansi\\ansicpg936 \x81\\\x81{\x81}}") << u"乗亄亇"_s;
     QTest::newRow("raw lead byte with a trail that makes no character leaves the syntax alone")

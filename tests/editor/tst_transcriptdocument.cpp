@@ -264,6 +264,7 @@ private slots:
     void longLinesLoadInPartsAndSaveAsTheyWere();
     void editingWhereALongLineIsSplit_data();
     void editingWhereALongLineIsSplit();
+    void aBreakTypedInALongLineOutlivesItsPiece();
     void copyingAcrossTheJoinOfALongLine();
     void rtfSaveAndReopenKeepsFormatting();
     void loadedPlainTextDoesNotTakeTheCaretsFormat();
@@ -550,6 +551,7 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState_data()
     QTest::newRow("a folder by that name") << u"folder"_s << u"已有同名的文件夹"_s;
     QTest::newRow("a folder that takes no new file") << u"lockedfolder"_s << u"没有写入权限"_s;
     QTest::newRow("a read-only file system") << u"readonlyfs"_s << u"只读文件系统"_s;
+    QTest::newRow("a FIFO by that name") << u"fifo"_s << u"不是普通文件"_s;
 }
 
 void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
@@ -578,6 +580,9 @@ void TestTranscriptDocument::failedSaveKeepsOldFileAndState()
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (kind == u"missing") {
         path = file(u"nowhere/a.txt"_s);
+    } else if (kind == u"fifo") {
+        path = file(u"pipe.txt"_s);
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     } else if (kind == u"folder") {
         path = file(u"sub.txt"_s);
         QVERIFY(QDir(m_dir->path()).mkdir(u"sub.txt"_s));
@@ -1189,16 +1194,20 @@ void TestTranscriptDocument::anotherTranscriptDuringALongLoadReplacesIt()
 void TestTranscriptDocument::closingDuringALongLoadIsSafe_data()
 {
     QTest::addColumn<bool>("editorFirst");
-    QTest::newRow("the editor goes first") << true;
-    QTest::newRow("the document goes first") << false;
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("the editor goes first") << true << false;
+    QTest::newRow("the document goes first") << false << false;
+    QTest::newRow("the editor goes first from a long line") << true << true;
+    QTest::newRow("the document goes first from a long line") << false << true;
 }
 
 void TestTranscriptDocument::closingDuringALongLoadIsSafe()
 {
     QFETCH(bool, editorFirst);
-    const QString path = file(u"long.rtf"_s);
-    QVERIFY(writeFile(path, longRtf("the end", true)));
-    m_doc->loadTranscript(path, TextFormat::RichText);
+    QFETCH(bool, plain);
+    const QString path = file(plain ? u"long.txt"_s : u"long.rtf"_s);
+    QVERIFY(writeFile(path, plain ? QByteArray(200'000, 'a') : longRtf("the end", true)));
+    m_doc->loadTranscript(path, plain ? TextFormat::PlainText : TextFormat::RichText);
     QVERIFY(m_doc->isLoading());
     // Nothing to save and nothing to wait for: the window closes at once, and no warning about the damage comes.
     QVERIFY(m_doc->canCloseMainWindow());
@@ -1264,6 +1273,8 @@ void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere_data()
         << u"开头\n"_s + u"word and more words, "_s.repeated(5000) + u"\n结尾\n"_s;
     QTest::newRow("characters beyond GBK, in surrogate pairs") << u"\U00020000"_s.repeated(30'000) + u"\n"_s;
     QTest::newRow("many ordinary lines") << u"第一段文字，不长。\n"_s.repeated(20'000);
+    QTest::newRow("a time mark where a piece would end")
+        << QString(4093, u'【') + u"【12:34】"_s + QString(20'000, u'a') + u"【1:23】"_s + QString(4080, u'【');
     QTest::newRow("long lines one after another")
         << QString(20'000, u'x') + u"\n"_s + QString(40'000, u'y') + u"\n\n"_s + QString(17'000, u'z');
 }
@@ -1289,6 +1300,11 @@ void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere()
     for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
         longest = std::max(longest, block.length());
     QVERIFY2(longest <= 16 * 1024 + 1, qPrintable(QString::number(longest)));
+    // Time marks are found within a block.
+    qsizetype marksWhole = 0;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
+        marksWhole += block.text().count(u"【12:34】"_s) + block.text().count(u"【1:23】"_s);
+    QCOMPARE(marksWhole, text.count(u"【12:34】"_s) + text.count(u"【1:23】"_s));
 
     QCOMPARE(m_doc->editorText(TextFormat::PlainText), bytes);
     QTextDocument oneBlockALine;
@@ -1301,59 +1317,100 @@ void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere()
 
 void TestTranscriptDocument::editingWhereALongLineIsSplit_data()
 {
-    QTest::addColumn<QString>("keys"); // "back", "delete", "enter", or text to type
-    QTest::addColumn<int>("offset"); // from the start of the second block; -1 is the end of the first
-    QTest::addColumn<QString>("change"); // what becomes of the line at the place: "-1" the character before it
-                                         // is gone, "+0" the one after it, anything else is put in there
+    QTest::addColumn<QString>("keys"); // "back", "delete", "enter", "cut", "paste", or text to type
+    QTest::addColumn<int>("offset"); // caret from the start of the second block; -1 is the end of the first
+    QTest::addColumn<int>("from"); // what becomes of the line: [from, to) around the join is replaced by
+    QTest::addColumn<int>("to"); // the replacement, both counted from the join
+    QTest::addColumn<QString>("replacement");
 
-    QTest::newRow("Backspace takes the character before the join") << u"back"_s << 0 << u"-1"_s;
-    QTest::newRow("Delete takes the character after the join") << u"delete"_s << -1 << u"+0"_s;
-    QTest::newRow("Enter at the join breaks the line there") << u"enter"_s << 0 << u"\n"_s;
-    QTest::newRow("Enter inside a later piece breaks the line there") << u"enter"_s << 100 << u"\n"_s;
-    QTest::newRow("typing at the join goes into the line") << u"z"_s << 0 << u"z"_s;
+    QTest::newRow("Backspace takes the character before the join") << u"back"_s << 0 << -1 << 0 << QString();
+    QTest::newRow("Delete takes the character after the join") << u"delete"_s << -1 << 0 << 1 << QString();
+    QTest::newRow("Enter at the join breaks the line there") << u"enter"_s << 0 << 0 << 0 << u"\n"_s;
+    QTest::newRow("Enter inside a later piece breaks the line there") << u"enter"_s << 100 << 100 << 100 << u"\n"_s;
+    QTest::newRow("typing at the join goes into the line") << u"z"_s << 0 << 0 << 0 << u"z"_s;
+    QTest::newRow("a selection across the join deleted") << u"cut"_s << 0 << -3 << 3 << QString();
+    QTest::newRow("text pasted over the join") << u"paste"_s << 0 << -3 << 3 << u"xy\nz"_s;
 }
 
+// Whatever the typist does where two blocks of a long line meet, and whatever undo and redo then bring back,
+// the file holds the line with just that change.
 void TestTranscriptDocument::editingWhereALongLineIsSplit()
 {
     QFETCH(QString, keys);
     QFETCH(int, offset);
-    QFETCH(QString, change);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, replacement);
 
     // Digits next to digits never wrap: the line is cut where the piece ends, not where a word does.
-    const QString line = u"0123456789"_s.repeated(4000);
+    const QString line = u"0123456789"_s.repeated(10'000);
     const QString path = file(u"数.txt"_s);
     QVERIFY(writeFile(path, editor::encodePlainText(line)));
     m_doc->loadTranscript(path, TextFormat::PlainText);
     m_doc->finishLoading();
     const QTextBlock second = m_editor->document()->firstBlock().next();
-    QVERIFY(second.isValid());
-    const int join = second.position() - 1; // where the second piece starts in the line
+    QVERIFY(rtf::continuesLine(second));
+    const int join = second.position() - 1; // where the second piece starts, in the document and in the line
     QTextCursor caret = m_editor->textCursor();
-    caret.setPosition(offset < 0 ? join : second.position() + offset);
+    if (keys == u"cut" || keys == u"paste") {
+        caret.setPosition(join + from);
+        caret.setPosition(join + 1 + to, QTextCursor::KeepAnchor);
+    } else {
+        caret.setPosition(offset < 0 ? join : second.position() + offset);
+    }
     m_editor->setTextCursor(caret);
+    const QString expected = QString(line).replace(join + from, to - from, replacement);
 
-    const int at = join + std::max(offset, 0);
-    QString expected = line;
-    if (change == u"-1")
-        expected.remove(at - 1, 1);
-    else if (change == u"+0")
-        expected.remove(at, 1);
-    else
-        expected.insert(at, change);
     if (keys == u"back")
         QTest::keyClick(m_editor.get(), Qt::Key_Backspace);
-    else if (keys == u"delete")
+    else if (keys == u"delete" || keys == u"cut")
         QTest::keyClick(m_editor.get(), Qt::Key_Delete);
     else if (keys == u"enter")
         QTest::keyClick(m_editor.get(), Qt::Key_Return);
+    else if (keys == u"paste")
+        m_editor->pasteText(replacement);
     else
         QTest::keyClicks(m_editor.get(), keys);
-
     QCOMPARE(m_state->documentModified, 1);
+
+    const auto saved = [this] { return editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)); };
+    QCOMPARE(saved(), expected);
+    QCOMPARE(textReadInOneGo(m_doc->editorText(TextFormat::RichText)), expected);
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(m_editor.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(saved(), line);
+        QTest::keyClick(m_editor.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(saved(), expected);
+    }
+    m_doc->saveTranscript();
+    QCOMPARE(readAll(path), editor::encodePlainText(expected));
+}
+
+// Enter at the end of a piece makes a block that takes the piece's format; once the piece's text is gone, the
+// break the typist made is still there.
+void TestTranscriptDocument::aBreakTypedInALongLineOutlivesItsPiece()
+{
+    const QString line = u"0123456789"_s.repeated(4000);
+    const QString path = file(u"数.txt"_s);
+    QVERIFY(writeFile(path, editor::encodePlainText(line)));
+    m_doc->loadTranscript(path, TextFormat::PlainText);
+    m_doc->finishLoading();
+    const QTextBlock piece = m_editor->document()->firstBlock().next().next();
+    QVERIFY(rtf::continuesLine(piece));
+    const int pieceStart = piece.position() - 2; // in the line
+    const int pieceEnd = pieceStart + piece.length() - 1;
+    QTextCursor caret = m_editor->textCursor();
+    caret.setPosition(piece.position() + piece.length() - 1);
+    m_editor->setTextCursor(caret);
+    QTest::keyClick(m_editor.get(), Qt::Key_Return);
+    caret.setPosition(piece.position() - 1);
+    caret.setPosition(piece.position() + piece.length() - 1, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(caret);
+    QTest::keyClick(m_editor.get(), Qt::Key_Delete);
+
+    const QString expected = line.left(pieceStart) + u"\n"_s + line.mid(pieceEnd);
     QCOMPARE(editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)), expected);
     QCOMPARE(textReadInOneGo(m_doc->editorText(TextFormat::RichText)), expected);
-    m_editor->undo();
-    QCOMPARE(editor::decodePlainText(m_doc->editorText(TextFormat::PlainText)), line);
 }
 
 void TestTranscriptDocument::copyingAcrossTheJoinOfALongLine()

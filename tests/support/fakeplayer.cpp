@@ -7,6 +7,8 @@ bool FakePlayer::open(const QString &path)
     calls.append({Op::Open, 0, path});
     positionMs = positionAfterOpen;
     lengthSeconds = lengthAfterOpen;
+    lengthMs = lengthMsAfterOpen;
+    atEnd = false;
     paused = true;
     opened = positionAfterOpen >= 0;
     return opened;
@@ -15,8 +17,10 @@ bool FakePlayer::open(const QString &path)
 void FakePlayer::play(int position)
 {
     calls.append({Op::Play, position, {}});
-    if (position >= 0 && opened)
+    if (position >= 0 && opened) {
         positionMs = position;
+        atEnd = false;
+    }
     paused = false;
 }
 
@@ -30,6 +34,12 @@ void FakePlayer::setSpeed(double rate)
 {
     calls.append({Op::Speed, 0, {}});
     speed = rate;
+}
+
+void FakePlayer::setVoiceEnhanced(bool on)
+{
+    calls.append({Op::Voice, 0, {}});
+    voiceEnhanced = on;
 }
 
 QList<int> FakePlayer::playedPositions() const

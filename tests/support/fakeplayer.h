@@ -12,7 +12,7 @@ namespace testing {
 class FakePlayer final : public transport::MediaPlayer
 {
 public:
-    enum class Op { Open, Play, Pause, Speed };
+    enum class Op { Open, Play, Pause, Speed, Voice };
     struct Call
     {
         Op op;
@@ -25,7 +25,11 @@ public:
     void pause() override;
     int getPositionMs() override { return positionMs; }
     int getLengthSeconds() override { return lengthSeconds; }
+    // The whole seconds unless a test knows better.
+    int getLengthMs() override { return lengthMs >= 0 ? lengthMs : lengthSeconds * 1000; }
+    bool isAtEnd() override { return atEnd; }
     void setSpeed(double rate) override;
+    void setVoiceEnhanced(bool on) override;
 
     QList<int> playedPositions() const;
     int lastPlayed() const;
@@ -34,12 +38,17 @@ public:
     // What a successful open reports; set lengthAfterOpen to 0 and positionAfterOpen to -1 for a refused file.
     int lengthAfterOpen = 120;
     int positionAfterOpen = 0;
+    // The length in milliseconds after an open; -1 for the whole seconds.
+    int lengthMsAfterOpen = -1;
 
     int positionMs = -1;
     int lengthSeconds = 0;
+    int lengthMs = -1;
+    bool atEnd = false;
     bool paused = true;
     bool opened = false;
     double speed = 1.0;
+    bool voiceEnhanced = false;
     QList<Call> calls;
 };
 

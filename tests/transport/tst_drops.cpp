@@ -43,6 +43,8 @@ private slots:
 
     void routesByTheLastThreeBytes_data();
     void routesByTheLastThreeBytes();
+    void filesFromTheCommandLine_data();
+    void filesFromTheCommandLine();
     void droppedFileGoesItsRoute_data();
     void droppedFileGoesItsRoute();
     void fileDroppedOnTheEditorIsNotInserted();
@@ -140,6 +142,29 @@ void TestDrops::routesByTheLastThreeBytes()
     QFETCH(QString, path);
     QFETCH(DropRoute, route);
     QCOMPARE(transport::routeForPath(path), route);
+}
+
+void TestDrops::filesFromTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("none: the program starts as ever") << QStringList() << QStringList();
+    QTest::newRow("a recording and a transcript, in their order")
+        << QStringList{u"/m/会议.m4a"_s, u"/m/稿.txt"_s} << QStringList{u"/m/会议.m4a"_s, u"/m/稿.txt"_s};
+    QTest::newRow("relative to the working folder")
+        << QStringList{u"a.mp3"_s, u"../b/c.rtf"_s} << QStringList{u"/work/dir/a.mp3"_s, u"/work/b/c.rtf"_s};
+    QTest::newRow("a file address as its path")
+        << QStringList{u"file:///m/%E4%BC%9A%20x.wav"_s} << QStringList{u"/m/会 x.wav"_s};
+    QTest::newRow("other addresses are no files") << QStringList{u"https://vornel.example/a.mp3"_s} << QStringList();
+    QTest::newRow("options are no files, but after -- they are")
+        << QStringList{u"--verbose"_s, u"-x"_s, u""_s, u"--"_s, u"-odd.mp3"_s} << QStringList{u"/work/dir/-odd.mp3"_s};
+}
+
+void TestDrops::filesFromTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QCOMPARE(transport::filesFromArguments(arguments, u"/work/dir"_s), files);
 }
 
 void TestDrops::droppedFileGoesItsRoute_data()

@@ -50,6 +50,7 @@ private slots:
     void playAndPauseRequests();
     void seekingMovesInRecordingTime();
     void rateIsTheSpeed();
+    void endOfTheRecordingIsToldAsItIs();
     void secondInstanceTakesAName();
     void withoutABusNothingHappensAndNothingIsSaid();
 
@@ -156,7 +157,7 @@ QVariantMap TestMpris::announced() const
 void TestMpris::answersBeforeAnyFile()
 {
     QCOMPARE(property(u"Identity"_s, Root).toString(), u"Vornel录音整理工具"_s);
-    QCOMPARE(property(u"DesktopEntry"_s, Root).toString(), u"vornel-transcriber"_s);
+    QCOMPARE(property(u"DesktopEntry"_s, Root).toString(), u"example.vornel.transcriber"_s);
     QCOMPARE(property(u"CanQuit"_s, Root).toBool(), false);
     QCOMPARE(property(u"PlaybackStatus"_s).toString(), u"Stopped"_s);
     QCOMPARE(property(u"CanPlay"_s).toBool(), false);
@@ -304,6 +305,42 @@ void TestMpris::rateIsTheSpeed()
     QCOMPARE(m_state->playing, 0);
     QCOMPARE(property(u"Rate"_s).toDouble(), 2.0);
     QTRY_COMPARE(announced().value(u"PlaybackStatus"_s).toString(), u"Paused"_s);
+}
+
+void TestMpris::endOfTheRecordingIsToldAsItIs()
+{
+    m_player->lengthMsAfterOpen = 120480;
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    const QDBusObjectPath track = asMap(property(u"Metadata"_s)).value(u"mpris:trackid"_s).value<QDBusObjectPath>();
+    // The length as the player knows it, not cut to whole seconds.
+    QCOMPARE(asMap(property(u"Metadata"_s)).value(u"mpris:length"_s).toLongLong(), 120'480'000LL);
+    QCOMPARE(property(u"PlaybackStatus"_s).toString(), u"Playing"_s);
+    QTRY_COMPARE(announced().value(u"PlaybackStatus"_s).toString(), u"Playing"_s);
+
+    // The player runs out: the transport still counts as playing, but nothing plays.
+    m_player->positionMs = 120480;
+    m_player->atEnd = true;
+    m_transport->onPositionTimer();
+    QCOMPARE(m_state->playing, 1);
+    QCOMPARE(property(u"PlaybackStatus"_s).toString(), u"Paused"_s);
+    QTRY_COMPARE(announced().value(u"PlaybackStatus"_s).toString(), u"Paused"_s);
+    QCOMPARE(property(u"Position"_s).toLongLong(), 120'480'000LL);
+
+    // Going to the very end: a player lands a little past what it counts as the length.
+    m_seeks.clear();
+    call(u"SetPosition"_s, {QVariant::fromValue(track), 120'480'000LL});
+    m_player->positionMs = 120576;
+    QVERIFY(property(u"Position"_s).toLongLong() <= 120'480'000LL);
+    QTRY_VERIFY(!m_seeks.isEmpty());
+    QVERIFY(m_seeks.constLast() <= 120'480'000LL);
+
+    // Back into the recording, it plays again.
+    m_player->atEnd = true;
+    m_transport->onPositionTimer();
+    m_transport->jumpBack();
+    m_transport->onPositionTimer();
+    QCOMPARE(property(u"PlaybackStatus"_s).toString(), u"Playing"_s);
+    QTRY_COMPARE(announced().value(u"PlaybackStatus"_s).toString(), u"Playing"_s);
 }
 
 void TestMpris::secondInstanceTakesAName()

@@ -49,8 +49,10 @@ private slots:
     void refusedFileReportsNothingOpen_data();
     void refusedFileReportsNothingOpen();
     void playPastTheEndReturnsAtTheEnd();
+    void positionFollowsTheSoundToTheEnd_data();
     void positionFollowsTheSoundToTheEnd();
     void speedHoldsForLaterFilesInRecordingTime();
+    void voiceFiltersGoInAndOutWhilePlaying();
     void preparedPlayerOpensAndPlays();
     void playerGoesWhilePreparing();
 
@@ -143,16 +145,21 @@ void TestMpvPlayer::jumpsLandWhereAsked_data()
     QTest::addColumn<int>("from");
     QTest::addColumn<bool>("paused");
     QTest::addColumn<int>("step");
-    QTest::newRow("back while playing") << u"tone20.wav"_qs << 12000 << false << -5000;
-    QTest::newRow("forward while playing") << u"tone20.wav"_qs << 12000 << false << 5000;
-    QTest::newRow("back to the very start") << u"tone20.wav"_qs << 5000 << false << -5000;
-    QTest::newRow("forward from a pause plays again") << u"tone20.wav"_qs << 3000 << true << 5000;
-    QTest::newRow("back from a pause plays again") << u"tone20.wav"_qs << 9000 << true << -5000;
-    QTest::newRow("a millisecond on from a pause") << u"tone20.wav"_qs << 9000 << true << 1;
+    QTest::addColumn<bool>("voice");
+    QTest::newRow("back while playing") << u"tone20.wav"_qs << 12000 << false << -5000 << false;
+    QTest::newRow("forward while playing") << u"tone20.wav"_qs << 12000 << false << 5000 << false;
+    QTest::newRow("back to the very start") << u"tone20.wav"_qs << 5000 << false << -5000 << false;
+    QTest::newRow("forward from a pause plays again") << u"tone20.wav"_qs << 3000 << true << 5000 << false;
+    QTest::newRow("back from a pause plays again") << u"tone20.wav"_qs << 9000 << true << -5000 << false;
+    QTest::newRow("a millisecond on from a pause") << u"tone20.wav"_qs << 9000 << true << 1 << false;
     // Compressed frames are decoded from before the target; the position still reads the target.
-    QTest::newRow("back in an MP3") << u"tone20.mp3"_qs << 12000 << false << -5000;
-    QTest::newRow("forward in an MP3 from a pause") << u"tone20.mp3"_qs << 3000 << true << 5000;
-    QTest::newRow("back in AAC to the very start") << u"tone20.m4a"_qs << 4000 << false << -5000;
+    QTest::newRow("back in an MP3") << u"tone20.mp3"_qs << 12000 << false << -5000 << false;
+    QTest::newRow("forward in an MP3 from a pause") << u"tone20.mp3"_qs << 3000 << true << 5000 << false;
+    QTest::newRow("back in AAC to the very start") << u"tone20.m4a"_qs << 4000 << false << -5000 << false;
+    // The voice filters hold sound back for their analysis; the position must not run ahead or behind.
+    QTest::newRow("voice enhanced: back while playing") << u"tone20.wav"_qs << 12000 << false << -5000 << true;
+    QTest::newRow("voice enhanced: back to the very start") << u"tone20.wav"_qs << 5000 << false << -5000 << true;
+    QTest::newRow("voice enhanced: forward in an MP3 from a pause") << u"tone20.mp3"_qs << 3000 << true << 5000 << true;
 }
 
 void TestMpvPlayer::jumpsLandWhereAsked()
@@ -161,7 +168,9 @@ void TestMpvPlayer::jumpsLandWhereAsked()
     QFETCH(int, from);
     QFETCH(bool, paused);
     QFETCH(int, step);
+    QFETCH(bool, voice);
     MpvPlayer player(silent());
+    player.setVoiceEnhanced(voice);
     QVERIFY(player.open(m_dir.filePath(name)));
     player.play(from);
     if (paused)
@@ -291,9 +300,18 @@ void TestMpvPlayer::playPastTheEndReturnsAtTheEnd()
     QTRY_VERIFY(player.getPositionMs() > back + 200);
 }
 
+void TestMpvPlayer::positionFollowsTheSoundToTheEnd_data()
+{
+    QTest::addColumn<bool>("voice");
+    QTest::newRow("plain") << false;
+    QTest::newRow("voice enhanced: the filters' last sound is heard too") << true;
+}
+
 void TestMpvPlayer::positionFollowsTheSoundToTheEnd()
 {
+    QFETCH(bool, voice);
     MpvPlayer player(silent());
+    player.setVoiceEnhanced(voice);
     QVERIFY(player.open(file("tone20.wav")));
     player.play(19000);
     // The last half second is decoded long before it is heard; the position must not leap over it.
@@ -383,4 +401,58 @@ void TestMpvPlayer::speedHoldsForLaterFilesInRecordingTime()
     player.setSpeed(1.0);
     rate = measuredRate(player);
     QVERIFY2(rate > 0.8 && rate < 1.25, qPrintable(u"back to normal: "_qs + QString::number(rate)));
+}
+
+void TestMpvPlayer::voiceFiltersGoInAndOutWhilePlaying()
+{
+    const auto voiceChain = [](const QStringList &filters) {
+        return filters.size() >= 1 && filters.first().startsWith(u"lavfi: ") && filters.first().contains(u"afftdn")
+            && filters.first().contains(u"speechnorm") && filters.first().contains(u"highpass");
+    };
+    MpvPlayer player(silent());
+    QVERIFY(player.open(file("tone20.wav")));
+    QCOMPARE(player.filtersInUse(), QStringList());
+    player.play(2000);
+    QTest::qWait(300);
+
+    // Switched while playing: the position goes on from where it was, neither back nor ahead.
+    const int before = player.getPositionMs();
+    QElapsedTimer clock;
+    clock.start();
+    player.setVoiceEnhanced(true);
+    QTRY_VERIFY(voiceChain(player.filtersInUse()));
+    QTest::qWait(300);
+    const int after = player.getPositionMs();
+    const int elapsed = int(clock.elapsed());
+    QVERIFY2(after >= before + elapsed - slackMs && after <= before + elapsed + slackMs,
+        qPrintable(QStringLiteral("%1 before, %2 after %3 ms").arg(before).arg(after).arg(elapsed)));
+
+    // With a slower speed, both; the speed's filter comes after the voice's.
+    player.setSpeed(0.5);
+    QTRY_COMPARE(player.filtersInUse().size(), 2);
+    QVERIFY(voiceChain(player.filtersInUse()));
+    QVERIFY(player.filtersInUse().constLast().startsWith(u"scaletempo2"));
+    const double rate = measuredRate(player);
+    QVERIFY2(rate > 0.35 && rate < 0.65, qPrintable(QString::number(rate)));
+
+    // Off keeps what the speed needs, then nothing at normal speed.
+    player.setVoiceEnhanced(false);
+    QTRY_COMPARE(player.filtersInUse(), QStringList{u"scaletempo2"_qs});
+    player.setSpeed(1.0);
+    QTRY_COMPARE(player.filtersInUse(), QStringList());
+
+    // Paused, switched on: the pause holds, and the position with it.
+    player.pause();
+    const int held = player.getPositionMs();
+    player.setVoiceEnhanced(true);
+    QTRY_VERIFY(voiceChain(player.filtersInUse()));
+    QTest::qWait(300);
+    QCOMPARE(player.getPositionMs(), held);
+    player.play(held);
+    const int resumed = player.getPositionMs();
+    QVERIFY2(resumed >= held && resumed < held + slackMs, qPrintable(QString::number(resumed)));
+
+    // Holds for the next file.
+    QVERIFY(player.open(file("tone20.mp3")));
+    QVERIFY(voiceChain(player.filtersInUse()));
 }

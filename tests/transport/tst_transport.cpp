@@ -40,6 +40,8 @@ private slots:
     void openingWhilePausedPlaysTheNewFile();
     void refusedFileShowsZeroAndKeepsKnobAtStart();
     void timerTickFollowsThePlayer();
+    void lengthFollowsWhatThePlayerLearns_data();
+    void lengthFollowsWhatThePlayerLearns();
 
     void commandsBeforeAnyFileDoNothing();
     void pauseAndResume();
@@ -71,6 +73,7 @@ private slots:
     void speedStepsWithinItsRange_data();
     void speedStepsWithinItsRange();
     void speedLeavesJumpsAndOpeningInRecordingTime();
+    void voiceEnhancementReachesThePlayerOnChangesOnly();
     void signalsReportOnlyChanges();
     void listenersReadTheNewState();
 
@@ -349,6 +352,45 @@ void TestTransport::timerTickFollowsThePlayer()
     m_transport->onPositionTimer();
     QCOMPARE(label(), u"2:00"_s);
     QCOMPARE(knobLeft(), 572);
+}
+
+void TestTransport::lengthFollowsWhatThePlayerLearns_data()
+{
+    QTest::addColumn<int>("lengthMs"); // what the player says at the tick; -1: what it said at open
+    QTest::addColumn<int>("positionMs");
+    QTest::addColumn<bool>("atEnd");
+    QTest::addColumn<QString>("shown"); // 总长 afterwards; empty: the length is not shown again
+    QTest::newRow("a better length from the player") << 109500 << 50000 << false << u"1:49"_s;
+    QTest::newRow("played past the estimate") << -1 << 101500 << false << u"1:41"_s;
+    QTest::newRow("the end comes before the estimate") << -1 << 93000 << true << u"1:33"_s;
+    QTest::newRow("a little past a whole-second length at the end") << -1 << 100040 << true << QString();
+    QTest::newRow("the end within a second of the estimate") << -1 << 99400 << true << QString();
+}
+
+void TestTransport::lengthFollowsWhatThePlayerLearns()
+{
+    QFETCH(int, lengthMs);
+    QFETCH(int, positionMs);
+    QFETCH(bool, atEnd);
+    QFETCH(QString, shown);
+    openRecording(u"/tmp/phone.amr"_s, 100);
+    QCOMPARE(m_length, u"1:40"_s);
+    QSignalSpy lengths(m_transport.get(), &transport::Transport::lengthShown);
+    if (lengthMs >= 0)
+        m_player->lengthMs = lengthMs;
+    m_player->positionMs = positionMs;
+    m_player->atEnd = atEnd;
+    m_transport->onPositionTimer();
+    QCOMPARE(lengths.size(), shown.isEmpty() ? 0 : 1);
+    if (!shown.isEmpty())
+        QCOMPARE(m_length, shown);
+    QVERIFY(m_transport->lengthMs() >= positionMs || atEnd);
+    QCOMPARE(m_state->lengthSeconds, m_transport->lengthMs() / 1000);
+    QVERIFY(transport::parseTimeText(label()).value() <= m_state->lengthSeconds * 1000);
+    // End and a drag to the far right reach the length now known.
+    m_transport->seekToEnd();
+    QCOMPARE(m_player->lastPlayed(), m_state->lengthSeconds * 1000);
+    QCOMPARE(transport::secondsForKnobLeft(transport::KnobRightLimit, m_state->lengthSeconds), m_state->lengthSeconds);
 }
 
 void TestTransport::commandsBeforeAnyFileDoNothing()
@@ -846,6 +888,8 @@ void TestTransport::listenersReadTheNewState()
         [&](int positionMs) { check("seeked", t->currentPositionMs() == positionMs); });
     connect(t, &transport::Transport::speedChanged, this,
         [&](double speed) { check("speedChanged", t->speed() == speed); });
+    connect(t, &transport::Transport::voiceEnhancedChanged, this,
+        [&](bool on) { check("voiceEnhancedChanged", t->voiceEnhanced() == on); });
 
     openRecording(u"/tmp/a.mp3"_s, 120);
     m_player->positionMs = 30000;
@@ -857,6 +901,7 @@ void TestTransport::listenersReadTheNewState()
     m_transport->seekTo(90000);
     drag(10, {11, 12});
     m_transport->setSpeed(0.8);
+    m_transport->setVoiceEnhanced(true);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s)));
 }
 
@@ -932,4 +977,34 @@ void TestTransport::speedLeavesJumpsAndOpeningInRecordingTime()
     const auto speedCalls = std::count_if(m_player->calls.cbegin(), m_player->calls.cend(),
         [](const FakePlayer::Call &call) { return call.op == FakePlayer::Op::Speed; });
     QCOMPARE(speedCalls, 5);
+}
+
+void TestTransport::voiceEnhancementReachesThePlayerOnChangesOnly()
+{
+    QSignalSpy changed(m_transport.get(), &transport::Transport::voiceEnhancedChanged);
+    const auto voiceCalls = [this] {
+        return std::count_if(m_player->calls.cbegin(), m_player->calls.cend(),
+            [](const FakePlayer::Call &call) { return call.op == FakePlayer::Op::Voice; });
+    };
+    QVERIFY(!m_transport->voiceEnhanced());
+    m_transport->setVoiceEnhanced(false);
+    QCOMPARE(voiceCalls(), 0);
+
+    // Before any file: the player keeps it for the file opened next.
+    m_transport->setVoiceEnhanced(true);
+    m_transport->setVoiceEnhanced(true);
+    QVERIFY(m_player->voiceEnhanced);
+    openRecording(u"/tmp/a.mp3"_s, 120);
+    QVERIFY(m_transport->voiceEnhanced());
+    m_player->positionMs = 12000;
+    m_transport->jumpBack();
+    QCOMPARE(m_player->lastPlayed(), 7000);
+
+    m_transport->setVoiceEnhanced(false);
+    QVERIFY(!m_player->voiceEnhanced);
+    QCOMPARE(voiceCalls(), 2);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.constLast().at(0).toBool(), false);
+    // The switch itself asks the player for no seek.
+    QCOMPARE(m_player->lastPlayed(), 7000);
 }

@@ -35,6 +35,7 @@ MprisService::MprisService(Transport &transport, const QDBusConnection &bus, QOb
     // The length is known once the file is open; the metadata changes with it.
     connect(&m_transport, &Transport::lengthShown, this, &MprisService::announceChanges);
     connect(&m_transport, &Transport::playingChanged, this, &MprisService::announceChanges);
+    connect(&m_transport, &Transport::atEndChanged, this, &MprisService::announceChanges);
     connect(&m_transport, &Transport::speedChanged, this, &MprisService::announceChanges);
 }
 
@@ -56,8 +57,10 @@ bool MprisService::registerOnBus()
         m_exported = new QObject(this);
         new MprisRootAdaptor(m_exported);
         auto *player = new MprisPlayerAdaptor(m_exported, *this);
-        connect(&m_transport, &Transport::seeked, player,
-            [player](int positionMs) { emit player->Seeked(positionMs * MicrosecondsPerMs); });
+        connect(&m_transport, &Transport::seeked, player, [this, player](int positionMs) {
+            const int lengthMs = m_transport.lengthMs();
+            emit player->Seeked(qlonglong(lengthMs > 0 ? qMin(positionMs, lengthMs) : positionMs) * MicrosecondsPerMs);
+        });
     }
     if (!m_bus.registerObject(QString::fromLatin1(ObjectPath), m_exported, QDBusConnection::ExportAdaptors))
         return false;
@@ -82,7 +85,9 @@ QString MprisService::playbackStatus() const
 {
     if (m_transport.state().mediaLoaded != 1)
         return QStringLiteral("Stopped");
-    return m_transport.state().playing == 1 ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    // At the end of the recording nothing plays, although the transport still counts as playing.
+    const bool playing = m_transport.state().playing == 1 && !m_transport.atEnd();
+    return playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }
 
 QDBusObjectPath MprisService::trackId() const
@@ -98,7 +103,7 @@ QVariantMap MprisService::metadata() const
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
     if (m_track == 0)
         return map;
-    map.insert(QStringLiteral("mpris:length"), qlonglong(m_transport.state().lengthSeconds) * 1000 * MicrosecondsPerMs);
+    map.insert(QStringLiteral("mpris:length"), qlonglong(m_transport.lengthMs()) * MicrosecondsPerMs);
     map.insert(QStringLiteral("xesam:title"), m_fileName);
     map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded));
     return map;
@@ -171,7 +176,10 @@ void MprisPlayerAdaptor::setRate(double rate)
 
 qlonglong MprisPlayerAdaptor::position() const
 {
-    return qlonglong(m_service.transport().currentPositionMs()) * MicrosecondsPerMs;
+    const Transport &t = m_service.transport();
+    // Never past the length the metadata gives, wherever the player stands beyond it.
+    const int positionMs = t.lengthMs() > 0 ? qMin(t.currentPositionMs(), t.lengthMs()) : t.currentPositionMs();
+    return qlonglong(positionMs) * MicrosecondsPerMs;
 }
 
 double MprisPlayerAdaptor::minimumRate() const
@@ -231,7 +239,7 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &trackId, qlonglong p
     // A request for another track than the open one is stale.
     if (t.state().mediaLoaded != 1 || trackId != m_service.trackId())
         return;
-    if (position < 0 || position > qlonglong(t.state().lengthSeconds) * 1000 * MicrosecondsPerMs)
+    if (position < 0 || position > qlonglong(t.lengthMs()) * MicrosecondsPerMs)
         return;
     t.seekTo(int(position / MicrosecondsPerMs));
 }

@@ -69,7 +69,8 @@ public:
     bool canRaise() const { return false; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Vornel录音整理工具"); }
-    QString desktopEntry() const { return QStringLiteral("vornel-transcriber"); }
+    // The desktop file's name without .desktop, so that desktops find the program's entry and icon.
+    QString desktopEntry() const { return QStringLiteral("example.vornel.transcriber"); }
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }
 

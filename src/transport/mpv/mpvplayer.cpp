@@ -58,12 +58,27 @@ constexpr MpvPlayer::Setting playerSettings[] = {
 };
 
 constexpr std::uint64_t pauseObservation = 1;
+constexpr std::uint64_t endObservation = 2;
+constexpr std::uint64_t lengthObservation = 3;
 
 // Slowed or sped-up speech keeps its pitch. libmpv 0.35 would insert scaletempo2 by itself, but with a search
 // interval and window tuned for music; these sound clearer for a voice (and are newer mpv's defaults). The
 // filter is only there while the speed is not normal: even at 1.0 it shifts the position by half its window
 // and ends the file early. Without it, libmpv's own choice remains, so a refusal is not fatal.
 constexpr char speedFilter[] = "scaletempo2=search-interval=40:window-size=12";
+
+// A clearer voice, in FFmpeg's filters, each chosen by measurement on speech with a quiet and a loud speaker,
+// pink noise and mains hum (bench/voice.py). Speech needs no more than 8 kHz, and the denoiser costs a third
+// less at 16 kHz; short resampling filters, because a long one starting afresh after each jump colours the first
+// milliseconds. Two high-passes and a notch take away rumble and the 50 Hz hum; the FFT denoiser lowers steady
+// noise (its floor is set high on purpose: tracking the floor took off a third as much). The denoiser gives out
+// each sound 25 ms late with the time stamp of the sound going in: its stamps are moved back by that much, so
+// the position stays on what is heard, and 25 ms of silence after the end let its last sound out, so the file
+// still ends at its length. The speech normaliser then raises quiet passages and holds loud ones, one
+// half-wave at a time, without look-ahead. All of it runs before the speed change, on the voice as recorded.
+constexpr char voiceFilter[] = "lavfi=[aresample=16000:filter_size=8,highpass=f=100,highpass=f=100,"
+                               "bandreject=f=50:width_type=h:width=4,apad=pad_dur=0.025,afftdn=nr=30:nf=-35:rf=-80,"
+                               "asetpts=PTS-0.025/TB,speechnorm=p=0.9:e=30:r=0.02:l=1,aresample=48000:filter_size=8]";
 
 // Decoders land on sample boundaries: an exact seek to 3 s reads back as 2.999977 s. Within half a
 // millisecond below a whole millisecond counts as that millisecond, so the jump shows 0:03, not 0:02.
@@ -121,6 +136,21 @@ mpv_handle *createCore(const QByteArray &audioOutput)
             qCDebug(lcMpv) << "observe pause" << api->error_string(rc);
         ok = rc >= 0;
     }
+    if (ok) {
+        // Whether playback stands at the end of the file, for those who report what plays.
+        const int rc = api->observe_property(core, endObservation, "eof-reached", MPV_FORMAT_FLAG);
+        if (rc < 0)
+            qCDebug(lcMpv) << "observe eof-reached" << api->error_string(rc);
+        ok = rc >= 0;
+    }
+    if (ok) {
+        // The first length of some formats (AMR, VBR MP3 without a header that counts its frames) is an
+        // estimate; libmpv reports a better one as its demuxer reads on.
+        const int rc = api->observe_property(core, lengthObservation, "duration", MPV_FORMAT_DOUBLE);
+        if (rc < 0)
+            qCDebug(lcMpv) << "observe duration" << api->error_string(rc);
+        ok = rc >= 0;
+    }
     if (!ok) {
         api->terminate_destroy(core);
         return nullptr;
@@ -169,12 +199,14 @@ bool MpvPlayer::ensureCore()
     m_api = loadMpvApi();
     m_core = core;
     m_api->set_wakeup_callback(m_core, &MpvPlayer::wakeup, this);
-    // A speed chosen before there was a core takes effect now.
+    // A speed or voice setting chosen before there was a core takes effect now.
     if (m_speed != 1.0) {
-        const double speed = m_speed;
-        m_speed = 1.0;
-        setSpeed(speed);
+        const int rc = m_api->set_property(m_core, "speed", MPV_FORMAT_DOUBLE, &m_speed);
+        if (rc < 0)
+            qCDebug(lcMpv) << "speed" << m_speed << m_api->error_string(rc);
     }
+    if (!audioFilters(m_speed, m_voiceEnhanced).isEmpty())
+        applyFilters();
     return true;
 }
 
@@ -209,6 +241,7 @@ void MpvPlayer::destroyCore()
     m_heldHere = false;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
+    m_atEnd = false;
     m_replies.clear();
     m_flagReplies.clear();
 }
@@ -281,6 +314,11 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             ++m_pauseNotices;
             m_pausedNoticed = *static_cast<const int *>(property->data) != 0;
         }
+        if (event.reply_userdata == endObservation)
+            m_atEnd = property->format == MPV_FORMAT_FLAG && *static_cast<const int *>(property->data) != 0;
+        // Unavailable between files: the length read at open() stands until the new file reports its own.
+        if (event.reply_userdata == lengthObservation && property->format == MPV_FORMAT_DOUBLE && fileOpen())
+            m_lengthMs = toMilliseconds(*static_cast<const double *>(property->data));
         break;
     }
     case MPV_EVENT_SHUTDOWN:
@@ -344,6 +382,7 @@ bool MpvPlayer::open(const QString &path)
         return false;
     m_seekFloorMs = -1;
     m_lengthMs = -1;
+    m_atEnd = false;
     m_heldHere = false;
     drainEvents();
     m_file = FileState::None;
@@ -563,13 +602,85 @@ void MpvPlayer::setSpeed(double speed)
     if (rc < 0)
         qCDebug(lcMpv) << "speed" << speed << m_api->error_string(rc);
     // The rate is in effect now; the filter follows without being waited for (libmpv's own stands in for the
-    // moment between). Nobody waits for its reply either.
-    if (wasNormal == (speed == 1.0))
+    // moment between).
+    if (wasNormal != (speed == 1.0))
+        applyFilters();
+}
+
+void MpvPlayer::setVoiceEnhanced(bool on)
+{
+    if (m_voiceEnhanced == on)
         return;
-    const char *filters = speed == 1.0 ? "" : speedFilter;
-    const int filterRc = m_api->set_property_async(m_core, 0, "af", MPV_FORMAT_STRING, &filters);
-    if (filterRc < 0)
-        qCDebug(lcMpv) << "af" << filters << m_api->error_string(filterRc);
+    m_voiceEnhanced = on;
+    if (m_core && !m_coreGone)
+        applyFilters();
+}
+
+QByteArray MpvPlayer::audioFilters(double speed, bool voiceEnhanced)
+{
+    QByteArrayList filters;
+    if (voiceEnhanced)
+        filters.append(QByteArray(voiceFilter));
+    if (speed != 1.0)
+        filters.append(QByteArray(speedFilter));
+    return filters.join(',');
+}
+
+// libmpv rebuilds the chain between two blocks of sound, keeping the position. Nobody waits for its reply.
+void MpvPlayer::applyFilters()
+{
+    const QByteArray chain = audioFilters(m_speed, m_voiceEnhanced);
+    const char *filters = chain.constData();
+    const int rc = m_api->set_property_async(m_core, 0, "af", MPV_FORMAT_STRING, &filters);
+    if (rc < 0)
+        qCDebug(lcMpv) << "af" << chain << m_api->error_string(rc);
+}
+
+QStringList MpvPlayer::filtersInUse()
+{
+    QStringList filters;
+    if (!m_core || m_coreGone)
+        return filters;
+    mpv_node list;
+    if (m_api->get_property(m_core, "af", MPV_FORMAT_NODE, &list) < 0)
+        return filters;
+    auto text = [](const mpv_node &node) {
+        return node.format == MPV_FORMAT_STRING ? QString::fromUtf8(node.u.string) : QString();
+    };
+    if (list.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < list.u.list->num; ++i) {
+            const mpv_node &filter = list.u.list->values[i];
+            if (filter.format != MPV_FORMAT_NODE_MAP)
+                continue;
+            QString name;
+            QString graph;
+            const mpv_node_list *fields = filter.u.list;
+            for (int f = 0; f < fields->num; ++f) {
+                if (std::strcmp(fields->keys[f], "name") == 0)
+                    name = text(fields->values[f]);
+                if (std::strcmp(fields->keys[f], "params") == 0 && fields->values[f].format == MPV_FORMAT_NODE_MAP) {
+                    const mpv_node_list *params = fields->values[f].u.list;
+                    for (int p = 0; p < params->num; ++p) {
+                        if (std::strcmp(params->keys[p], "graph") == 0)
+                            graph = text(params->values[p]);
+                    }
+                }
+            }
+            filters.append(graph.isEmpty() ? name : name + QStringLiteral(": ") + graph);
+        }
+    }
+    m_api->free_node_contents(&list);
+    return filters;
+}
+
+int MpvPlayer::getLengthMs()
+{
+    return fileOpen() ? m_lengthMs : -1;
+}
+
+bool MpvPlayer::isAtEnd()
+{
+    return fileOpen() && m_atEnd;
 }
 
 int MpvPlayer::getLengthSeconds()

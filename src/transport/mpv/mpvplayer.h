@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -59,7 +60,15 @@ public:
     void pause() override;
     int getPositionMs() override;
     int getLengthSeconds() override;
+    int getLengthMs() override;
+    bool isAtEnd() override;
     void setSpeed(double speed) override;
+    void setVoiceEnhanced(bool on) override;
+
+    // The audio filters libmpv runs for a speed and the voice setting; empty for none of ours.
+    static QByteArray audioFilters(double speed, bool voiceEnhanced);
+    // The filters libmpv has in place now, as "name" or "name: graph" for a filter graph; for tests.
+    QStringList filtersInUse();
 
 private:
     enum class FileState { None, Loading, Starting, Ready };
@@ -76,6 +85,7 @@ private:
     bool fileOpen() const { return m_core && (m_file == FileState::Starting || m_file == FileState::Ready); }
     double doubleProperty(const char *name, bool *ok);
     void stopLoading();
+    void applyFilters();
 
     static void wakeup(void *context);
 
@@ -92,6 +102,7 @@ private:
     std::uint64_t m_restarts = 0;
     std::uint64_t m_pauseNotices = 0;
     bool m_pausedNoticed = false;
+    bool m_atEnd = false;
     // Paused by open() or pause(), not by libmpv at the end of the file, and not moved since.
     bool m_heldHere = false;
     std::uint64_t m_lastRequestId = 0;
@@ -103,6 +114,7 @@ private:
     int m_lengthMs = -1;
     // Kept here too, so a core made later (the first open, or after libmpv shut down) starts at it.
     double m_speed = 1.0;
+    bool m_voiceEnhanced = false;
 };
 
 } // namespace transport
