@@ -33,6 +33,8 @@ Narration::Narration(transport::Transport &transport, editor::TranscriptDocument
         [this](int positionMs) { m_announcer.announce(transport::positionText(positionMs)); });
     connect(
         &transport, &Transport::speedChanged, this, [this](double speed) { m_announcer.announce(speedPhrase(speed)); });
+    connect(
+        &transport, &Transport::voiceEnhancedChanged, this, [this](bool on) { m_announcer.announce(voicePhrase(on)); });
     connect(&document, &editor::TranscriptDocument::messageChanged, this, [this](const QString &text) {
         if (!text.isEmpty())
             m_announcer.announce(text);

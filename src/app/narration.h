@@ -31,6 +31,7 @@ public:
         return fileName + QStringLiteral("，总长 ") + length;
     }
     static QString speedPhrase(double speed);
+    static QString voicePhrase(bool on) { return on ? QStringLiteral("人声增强 开") : QStringLiteral("人声增强 关"); }
     static QString insertedPhrase(const QString &position) { return QStringLiteral("插入 ") + position; }
     static QString noMediaPhrase() { return QStringLiteral("没有打开音频"); }
 

@@ -84,6 +84,8 @@ void TestSpokenFeedback::aKeySaysWhatItChanged_data()
     QTest::newRow("F7 says the inserted mark") << true << int(Qt::Key_F7) << none << u"插入 1:05"_s;
     QTest::newRow("F8 says the speed") << false << int(Qt::Key_F8) << none << u"0.9倍速"_s;
     QTest::newRow("F9 says the speed") << false << int(Qt::Key_F9) << none << u"1.1倍速"_s;
+    QTest::newRow("Ctrl+R says the voice filter is on")
+        << false << int(Qt::Key_R) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"人声增强 开"_s;
     QTest::newRow("Ctrl+J says the mark's time")
         << false << int(Qt::Key_J) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"0:07"_s;
 }
