@@ -1,6 +1,8 @@
 #include "commands.h"
 
 #include "app/dialogkeys.h"
+#include "app/narration.h"
+#include "common/announcer.h"
 #include "common/images.h"
 #include "editor/editcommands.h"
 #include "editor/formatting.h"
@@ -62,6 +64,17 @@ constexpr QKeyCombination NoKey;
 void insertShownPosition(const CommandTargets &t)
 {
     t.editor.pasteText(QStringLiteral("【") + t.transport.shownPosition() + QStringLiteral("】"));
+}
+
+// F7: without a recording there is no time to put in, and the brackets alone would only litter the text.
+void insertPositionByKey(const CommandTargets &t)
+{
+    if (t.transport.state().mediaLoaded != 1) {
+        t.announcer.announce(Narration::noMediaPhrase());
+        return;
+    }
+    insertShownPosition(t);
+    t.announcer.announce(Narration::insertedPhrase(t.transport.shownPosition()));
 }
 
 // clang-format off
@@ -137,7 +150,7 @@ const Command Commands[] = {
         [](const CommandTargets &t) { t.window.openHelpWindow(); }},
     // Keys without a menu item or a button. F7 is its own action, so that the menu item shows no key.
     {"insertPositionByKey", u"插入当前时间秒数", Qt::Key_F7, nullptr, nullptr, Check::None, Text::Whole, InDialogs::Yes, {},
-        [](const CommandTargets &t) { insertShownPosition(t); }},
+        [](const CommandTargets &t) { insertPositionByKey(t); }},
     {"openGoToTimeWindow", u"跳转到时间", Qt::CTRL | Qt::Key_G, nullptr, nullptr, Check::None, Text::Aside, InDialogs::No, {},
         [](const CommandTargets &t) { t.window.openGoToTimeWindow(); }},
     {"focusFontBox", u"字体", Qt::CTRL | Qt::Key_D, nullptr, nullptr, Check::None, Text::Whole, InDialogs::No, {},

@@ -9,6 +9,9 @@ class QMenuBar;
 class QToolBar;
 class QWidget;
 
+namespace common {
+class Announcer;
+}
 namespace editor {
 class Formatting;
 class TranscriptDocument;
@@ -43,6 +46,8 @@ struct CommandTargets
     editor::Formatting &formatting;
     transport::Transport &transport;
     WindowCommands &window;
+    // What a screen reader is told of a command's result that the window shows only in passing, or not at all.
+    common::Announcer &announcer;
 };
 
 // Every command of the program as a named QAction (objectName = the command's name) with its text, key,

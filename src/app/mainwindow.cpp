@@ -3,6 +3,7 @@
 #include "app/cellcaption.h"
 #include "app/skin.h"
 #include "app/statuspart.h"
+#include "common/announcer.h"
 #include "common/dialogs.h"
 #include "common/images.h"
 #include "common/look.h"
@@ -80,6 +81,8 @@ MainWindow::MainWindow(ProcessState &state, const Services &services, const Wind
     setObjectName(QStringLiteral("MainWindow"));
     buildControls();
     m_messagePart->setText(m_document.message());
+    if (!m_services.announcer)
+        m_services.announcer = new common::AccessibleAnnouncer(m_statusBar);
 
     // Esc closes the window the way the close box does, unless a control (an open list, a dialog) takes it.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -12,6 +12,9 @@
 class QLabel;
 class QToolBar;
 
+namespace common {
+class Announcer;
+}
 namespace editor {
 class TranscriptDocument;
 class TranscriptEdit;
@@ -62,6 +65,9 @@ public:
     // The creation sequence, run while the window is still hidden. Its last step lets files be dropped.
     void onMainWindowCreated();
     void registerDropTarget();
+
+    // Where phrases for a screen reader go: the services' announcer, or the window's own in its status bar.
+    common::Announcer &announcer() const { return *m_services.announcer; }
 
 public slots:
     void onMainToolbarClick(int index);

@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/mainwindow.h"
+#include "app/narration.h"
 #include "app/processstate.h"
 #include "app/services.h"
 #include "editor/formatting.h"
@@ -21,12 +22,14 @@ Program::Program(ProcessState &state, const Services &services)
     m_window = std::make_unique<MainWindow>(
         state, services, WindowParts{*m_transport, *m_document, *m_editor, *m_formatting});
     m_commands = std::make_unique<CommandTable>(
-        CommandTargets{*m_document, *m_editor, *m_formatting, *m_transport, *m_window});
+        CommandTargets{*m_document, *m_editor, *m_formatting, *m_transport, *m_window, m_window->announcer()});
     m_window->installCommands(*m_commands);
+    m_narration = std::make_unique<Narration>(*m_transport, *m_document, m_window->announcer());
 }
 
 Program::~Program()
 {
+    m_narration.reset();
     m_formatting.reset();
     m_document.reset();
     m_window.reset();

@@ -15,6 +15,7 @@ namespace app {
 
 class CommandTable;
 class MainWindow;
+class Narration;
 struct ProcessState;
 struct Services;
 
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<editor::TranscriptDocument> m_document;
     std::unique_ptr<editor::Formatting> m_formatting;
+    std::unique_ptr<Narration> m_narration;
     // Owned by the window once it is placed there.
     editor::TranscriptEdit *m_editor = nullptr;
 };

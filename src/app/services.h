@@ -7,8 +7,9 @@
 #include <functional>
 
 namespace common {
+class Announcer;
 class Dialogs;
-}
+} // namespace common
 namespace transport {
 class MediaPlayer;
 }
@@ -25,6 +26,8 @@ struct Services
     // The desktop's "open" for a web address.
     std::function<bool(const QUrl &url)> openUrl;
     std::function<QDateTime()> clock;
+    // What a screen reader is told; without one the window speaks through its own accessibility.
+    common::Announcer *announcer = nullptr;
     // Whether the desktop keeps a window above the others when asked; the desktop's own answer when empty.
     std::function<bool()> keepsWindowsOnTop;
 };

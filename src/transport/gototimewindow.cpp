@@ -1,5 +1,6 @@
 #include "gototimewindow.h"
 
+#include "common/announcer.h"
 #include "common/modal.h"
 #include "transport/timetext.h"
 #include "transport/transport.h"
@@ -51,6 +52,7 @@ GoToTimeWindow::GoToTimeWindow(const QString &shownPosition, QWidget *parent)
     layout->addWidget(buttons);
 
     setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
+    m_announcer = new common::AccessibleAnnouncer(this, common::AccessibleAnnouncer::Refocus::Never);
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
@@ -65,10 +67,11 @@ void GoToTimeWindow::accept()
     m_hint->setText(hint);
     m_hint->show();
     setFixedSize(sizeHint().expandedTo(size()));
-    // The line keeps the focus; a screen reader hears the hint as its description.
+    // The line keeps the focus: the hint is its description when read again, and said at once.
     m_edit->setAccessibleDescription(hint);
     QAccessibleEvent described(m_edit, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&described);
+    m_announcer->announce(hint);
     m_edit->selectAll();
     m_edit->setFocus(Qt::OtherFocusReason);
 }

@@ -7,6 +7,10 @@
 class QLabel;
 class QLineEdit;
 
+namespace common {
+class AccessibleAnnouncer;
+}
+
 namespace transport {
 
 class Transport;
@@ -30,6 +34,7 @@ private:
     QLineEdit *m_edit = nullptr;
     QLabel *m_hint = nullptr;
     std::optional<int> m_chosenMs;
+    common::AccessibleAnnouncer *m_announcer = nullptr;
 };
 
 // Asks for a time over owner and goes there as a drag of the knob would.

@@ -153,14 +153,11 @@ QString KnobButton::spokenText() const
 
 void KnobButton::showPosition(const QString &text, int seconds)
 {
+    // No change event: a screen reader would read each second of playback over the recording, and a focused
+    // slider's new value as a bare number. The position is read when asked; where the typist moved it, the
+    // window says the time.
     m_positionText = text;
-    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&described);
-    if (seconds == m_positionSeconds)
-        return;
     m_positionSeconds = seconds;
-    QAccessibleValueChangeEvent changed(this, seconds);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void KnobButton::showLength(const QString &text, int seconds)

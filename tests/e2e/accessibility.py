@@ -234,8 +234,10 @@ def run(binary, workdir, processes):
     poll("the knob's maximum being the length", lambda: int(knob.queryValue().maximumValue) == 200)
     if "当前 " not in knob.description:
         fail("the knob's description does not tell the position: " + knob.description)
-    if not any(e[0].endswith("accessible-value") and e[1] == "slider" for e in heard):
-        fail("no value change of the knob was announced")
+    # Playing on by itself, the knob is read when asked and says nothing: a screen reader would read each
+    # second over the recording.
+    if any(e[0].endswith("accessible-value") and e[1] == "slider" for e in heard):
+        fail("the knob announced its value while the recording played")
 
     # Paused, the knob moves by the keys exactly.
     key("F4")
