@@ -175,11 +175,18 @@ private:
     std::thread m_thread;
 };
 
+// The text of the file, a long paragraph as one line however it is held.
 QString textReadInOneGo(const QByteArray &rtf)
 {
     QTextDocument whole;
     rtf::readRtf(rtf, &whole);
-    return whole.toPlainText();
+    QString text;
+    for (QTextBlock block = whole.begin(); block.isValid(); block = block.next()) {
+        if (block != whole.begin() && !rtf::continuesLine(block))
+            text += u'\n';
+        text += block.text();
+    }
+    return text;
 }
 
 bool setAge(const QString &path, int seconds)
