@@ -222,25 +222,35 @@ void measureLongLine(int runs)
     const auto ordinary = [](qsizetype bytes) {
         return editor::encodePlainText(u"会议记录的一行，长短和平常一样。\n"_s.repeated(bytes / 34));
     };
+    // The RTF the program writes from such a line: one paragraph.
+    const auto oneParagraph = [](const QString &text) {
+        QTextDocument document;
+        document.setPlainText(text);
+        return rtf::writeRtf(&document);
+    };
     const struct
     {
         const char *label;
         QByteArray bytes;
+        Way way = Way::ProgramPlainText;
     } files[] = {
         {"1,000,000 × a on one line", letters},
         {"ordinary lines, as many bytes", ordinary(letters.size())},
         {"1,000,000 × 【 on one line", brackets},
         {"ordinary lines, as many bytes", ordinary(brackets.size())},
+        {"RTF: 1,000,000 × a in one paragraph", oneParagraph(QString(characters, u'a')), Way::Program},
+        {"RTF: 1,000,000 × 【 in one paragraph", oneParagraph(QString(characters, u'【')), Way::Program},
     };
-    std::printf(
-        "\nplain text with one very long line, loaded as the program loads it, median (range) of %d runs\n", runs);
+    std::printf("\nplain text with one very long line, and RTF with one very long paragraph, loaded as the program "
+                "loads them, median (range) of %d runs\n",
+        runs);
     std::printf("| text | shown after | longest time without answering input | all laid out after | a letter typed in "
                 "the middle, laid out and painted |\n|---|---|---|---|---|\n");
     for (const auto &f : files) {
         Figures figures;
         std::vector<double> typed;
         for (int i = 0; i < runs; ++i) {
-            const Load load = loadShown(f.bytes, Way::ProgramPlainText, -1, true);
+            const Load load = loadShown(f.bytes, f.way, -1, true);
             figures.add(load);
             typed.push_back(load.typedMs);
         }

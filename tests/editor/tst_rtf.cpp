@@ -78,7 +78,11 @@ QStringList everything(const QTextDocument &doc)
     };
     QStringList out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        out << u"¶ "_s + properties(b.blockFormat()) + properties(b.charFormat());
+        // The numbers that mark a long line's blocks go on from one reading to the next; what they tell is kept.
+        QTextBlockFormat blockFormat = b.blockFormat();
+        blockFormat.clearProperty(rtf::ContinuedLineProperty);
+        out << (rtf::continuesLine(b) ? u"¶ goes on "_s : u"¶ "_s) + properties(blockFormat)
+                + properties(b.charFormat());
         QString text;
         QTextCharFormat format;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -149,6 +153,8 @@ private slots:
     void notRtf();
     void readingInPartsMakesTheSameDocument_data();
     void readingInPartsMakesTheSameDocument();
+    void longParagraphsAreHeldInMarkedBlocks_data();
+    void longParagraphsAreHeldInMarkedBlocks();
 };
 
 void TestRtf::writerForm()
@@ -629,6 +635,9 @@ void TestRtf::readingInPartsMakesTheSameDocument_data()
     QTest::newRow("cut short inside a note") << head + "a{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn} n\\par m";
     // A run's format is made when the run ends, from the font table as it is then.
     QTest::newRow("a font table changed after the text") << QByteArray("{\\rtf{\\fonttbl\\f0c}2\\fonttbl\\f");
+    QTest::newRow("a paragraph long enough to be cut, its formats changing") << head
+            + "\\'c4\\'e3 word {\\b bold\\u-10179?\\u-8704?} {\\i\\f1 \\'a1\\'be1:23\\'a1\\'bf} "_ba.repeated(800)
+            + "\\par end\\par}";
 }
 
 void TestRtf::readingInPartsMakesTheSameDocument()
@@ -654,6 +663,81 @@ void TestRtf::readingInPartsMakesTheSameDocument()
         QCOMPARE(reading.result().damaged, wholeResult.damaged);
         QVERIFY(doc.isUndoRedoEnabled());
     }
+}
+
+// Paragraphs whose format changes every few hundred characters, so that runs go on across where a long one is
+// cut.
+void buildFormatted(QTextDocument &doc, const QStringList &paragraphs)
+{
+    QTextCharFormat red = fmt(u"Arial"_s, 12);
+    red.setForeground(QColor(200, 0, 0));
+    red.setFontItalic(true);
+    QTextCharFormat bold = fmt(u"宋体"_s, 10.5);
+    bold.setFontWeight(QFont::Bold);
+    const QTextCharFormat formats[] = {fmt(u"宋体"_s, 10.5), bold, red, fmt(u"黑体"_s, 16)};
+    const qsizetype lengths[] = {5, 333, 2900};
+    QTextCursor cursor(&doc);
+    int run = 0;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        if (p > 0)
+            cursor.insertBlock(QTextBlockFormat(), formats[0]);
+        const QString &text = paragraphs.at(p);
+        for (qsizetype at = 0; at < text.size(); ++run) {
+            qsizetype end = qMin(text.size(), at + lengths[run % 3]);
+            if (end < text.size() && text.at(end).isLowSurrogate())
+                ++end;
+            cursor.insertText(text.mid(at, end - at), formats[run % 4]);
+            at = end;
+        }
+    }
+}
+
+void TestRtf::longParagraphsAreHeldInMarkedBlocks_data()
+{
+    QTest::addColumn<QStringList>("paragraphs");
+
+    QTest::newRow("a paragraph just short enough to stay whole") << QStringList{QString(16 * 1024, u'a'), u"b"_s};
+    QTest::newRow("a million letters") << QStringList{QString(1'000'000, u'a')};
+    QTest::newRow("brackets with no place to wrap") << QStringList{QString(100'000, u'【')};
+    QTest::newRow("words between short paragraphs")
+        << QStringList{u"开头"_s, u"word and more words, "_s.repeated(5000), u"结尾"_s};
+    QTest::newRow("characters beyond GBK, in surrogate pairs") << QStringList{u"\U00020000"_s.repeated(30'000)};
+    QTest::newRow("time marks where pieces would end") << QStringList{
+        QString(4093, u'【') + u"【12:34】"_s + QString(20'000, u'a') + u"【1:23】"_s + QString(4080, u'【')};
+    QTest::newRow("long paragraphs one after another")
+        << QStringList{QString(20'000, u'x'), QString(40'000, u'y'), QString(), QString(17'000, u'z')};
+}
+
+// A paragraph too long to lay out quickly is held in blocks of a few thousand characters that go on with the
+// line, and is written back as it was read, formats and all.
+void TestRtf::longParagraphsAreHeldInMarkedBlocks()
+{
+    QFETCH(QStringList, paragraphs);
+    QTextDocument source;
+    buildFormatted(source, paragraphs);
+    const QByteArray rtf = rtf::writeRtf(&source);
+    QTextDocument doc;
+    QVERIFY(!rtf::readRtf(rtf, &doc).damaged);
+
+    QStringList lines;
+    qsizetype marksWhole = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (rtf::continuesLine(block))
+            lines.last() += block.text();
+        else
+            lines << block.text();
+        QVERIFY(lines.size() <= paragraphs.size());
+        const bool isLong = paragraphs.at(lines.size() - 1).size() > 16 * 1024;
+        QCOMPARE(block.blockFormat().hasProperty(rtf::ContinuedLineProperty), rtf::continuesLine(block));
+        QVERIFY(!rtf::continuesLine(block) || isLong);
+        QVERIFY2(block.length() - 1 <= (isLong ? 4 * 1024 : 16 * 1024), qPrintable(QString::number(block.length())));
+        QVERIFY(block.text().isEmpty() || !block.text().front().isLowSurrogate());
+        marksWhole += block.text().count(u"【12:34】"_s) + block.text().count(u"【1:23】"_s);
+    }
+    QCOMPARE(lines, paragraphs);
+    const QString all = paragraphs.join(u'\n');
+    QCOMPARE(marksWhole, all.count(u"【12:34】"_s) + all.count(u"【1:23】"_s));
+    QCOMPARE(rtf::writeRtf(&doc), rtf);
 }
 
 QTEST_MAIN(TestRtf)

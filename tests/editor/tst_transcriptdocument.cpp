@@ -175,11 +175,18 @@ private:
     std::thread m_thread;
 };
 
+// The text of the file, a long paragraph as one line however it is held.
 QString textReadInOneGo(const QByteArray &rtf)
 {
     QTextDocument whole;
     rtf::readRtf(rtf, &whole);
-    return whole.toPlainText();
+    QString text;
+    for (QTextBlock block = whole.begin(); block.isValid(); block = block.next()) {
+        if (block != whole.begin() && !rtf::continuesLine(block))
+            text += u'\n';
+        text += block.text();
+    }
+    return text;
 }
 
 bool setAge(const QString &path, int seconds)
@@ -262,6 +269,8 @@ private slots:
     void damagedRtfLoadsWhatWasReadAndSaysSo();
     void longLinesLoadInPartsAndSaveAsTheyWere_data();
     void longLinesLoadInPartsAndSaveAsTheyWere();
+    void longRtfParagraphsLoadInPartsAndSaveAsTheyWere_data();
+    void longRtfParagraphsLoadInPartsAndSaveAsTheyWere();
     void editingWhereALongLineIsSplit_data();
     void editingWhereALongLineIsSplit();
     void aBreakTypedInALongLineOutlivesItsPiece();
@@ -1313,6 +1322,49 @@ void TestTranscriptDocument::longLinesLoadInPartsAndSaveAsTheyWere()
     type(u"!"_s);
     m_doc->saveTranscript();
     QCOMPARE(readAll(path), editor::encodePlainText(text + u"!"_s));
+}
+
+void TestTranscriptDocument::longRtfParagraphsLoadInPartsAndSaveAsTheyWere_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a million letters in one paragraph") << QString(1'000'000, u'a');
+    QTest::newRow("a million brackets in one paragraph") << QString(1'000'000, u'【');
+    QTest::newRow("a long paragraph of words between short ones")
+        << u"开头\n"_s + u"word and more words, "_s.repeated(20'000) + u"\n结尾"_s;
+}
+
+// A paragraph of an RTF transcript too long to lay out quickly loads as a long line of plain text does, and the
+// file it is saved to holds it as it was, with the typist's change.
+void TestTranscriptDocument::longRtfParagraphsLoadInPartsAndSaveAsTheyWere()
+{
+    QFETCH(QString, text);
+
+    // The format changes every thousand characters, so that some run goes on where the paragraph is cut.
+    QTextDocument original;
+    QTextCursor cursor(&original);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (qsizetype at = 0; at < text.size(); at += 1000)
+        cursor.insertText(text.mid(at, 1000), at % 2000 ? bold : QTextCharFormat());
+    const QByteArray bytes = rtf::writeRtf(&original);
+    const QString path = file(u"长.rtf"_s);
+    QVERIFY(writeFile(path, bytes));
+    QSignalSpy finished(m_doc.get(), &editor::TranscriptDocument::loadingFinished);
+    m_doc->loadTranscript(path, TextFormat::RichText);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(m_state->documentModified, 0);
+    QCOMPARE(m_message, QString());
+    int longest = 0;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length());
+    QVERIFY2(longest <= 4 * 1024 + 1, qPrintable(QString::number(longest)));
+
+    QCOMPARE(m_doc->editorText(TextFormat::RichText), bytes);
+    QCOMPARE(m_doc->editorText(TextFormat::PlainText), editor::encodePlainText(text));
+    type(u"!"_s);
+    m_doc->saveTranscript();
+    QCOMPARE(textReadInOneGo(readAll(path)), text + u'!');
 }
 
 void TestTranscriptDocument::editingWhereALongLineIsSplit_data()

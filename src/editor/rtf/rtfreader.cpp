@@ -1,4 +1,5 @@
 #include "codepages.h"
+#include "longlines.h"
 #include "rtf.h"
 #include "textproperties.h"
 
@@ -392,6 +393,9 @@ private:
     void openRun(const FormatKey &key);
     QString &sideTarget(const FormatKey &key);
     void flushRun();
+    void putText(const QString &text, const QTextCharFormat &format);
+    void cutLongParagraph();
+    void newParagraph(const QTextCharFormat &format);
     void paragraph();
     void endParagraph();
     void endSideParagraph();
@@ -447,6 +451,9 @@ private:
     int m_pendingPars = 0;
     int m_pendingTabs = 0;
     bool m_paraEmpty = true;
+    // Characters of the paragraph being read that are in the document, and of them, those in its last block.
+    qsizetype m_paraChars = 0;
+    qsizetype m_blockChars = 0;
     std::unordered_map<FormatKey, QTextCharFormat, FormatKeyHash> m_formats;
 
     // Paragraphs of text boxes, shapes and notes waiting for the paragraph they stand in to end. A piece that
@@ -669,9 +676,49 @@ void Reader::flushRun()
         m_run.append(QChar(0xFFFD));
     }
     if (!m_run.isEmpty()) {
-        m_cursor.insertText(m_run, formatFor(m_runKey));
+        putText(m_run, formatFor(m_runKey));
         m_run.clear();
     }
+}
+
+void Reader::putText(const QString &text, const QTextCharFormat &format)
+{
+    m_cursor.insertText(text, format);
+    m_paraChars += text.size();
+    m_blockChars += text.size();
+    if (m_paraChars > kLongLine && m_blockChars > kLinePiece)
+        cutLongParagraph();
+}
+
+// A paragraph too long to lay out quickly is held as a long line of plain text is: in blocks marked as going on
+// with the line, which the file gets back as one paragraph. Each run keeps its format on both sides of a cut.
+void Reader::cutLongParagraph()
+{
+    const QTextBlock block = m_cursor.block();
+    const QString text = block.text();
+    std::vector<qsizetype> cuts;
+    qsizetype from = 0;
+    while (text.size() - from > kLinePiece) {
+        from = linePieceEnd(text, from, from + kLinePiece);
+        cuts.push_back(from);
+    }
+    QTextCursor splitter(m_document);
+    qsizetype position = block.position();
+    for (const qsizetype cut : cuts) {
+        splitter.setPosition(position + cut);
+        QTextBlockFormat continued = block.blockFormat();
+        continued.setProperty(ContinuedLineProperty, nextContinuedLineMark());
+        splitter.insertBlock(continued);
+        ++position; // past the break just put in
+    }
+    m_blockChars = text.size() - from;
+}
+
+void Reader::newParagraph(const QTextCharFormat &format)
+{
+    m_cursor.insertBlock(QTextBlockFormat(), format);
+    m_paraChars = 0;
+    m_blockChars = 0;
 }
 
 // Called before anything visible goes into the document: opens the paragraphs and cells that are due.
@@ -681,7 +728,7 @@ void Reader::openRun(const FormatKey &key)
         flushRun();
         const QTextCharFormat f = formatFor(key);
         for (; m_pendingPars > 0; --m_pendingPars)
-            m_cursor.insertBlock(QTextBlockFormat(), f);
+            newParagraph(f);
         m_paraEmpty = true;
     }
     if (!m_haveRun || key != m_runKey) {
@@ -903,7 +950,7 @@ void Reader::endParagraph()
     // The one just ended by text opens lazily, so that a final \par adds no paragraph.
     if (m_pendingPars > 0) {
         flushRun();
-        m_cursor.insertBlock(QTextBlockFormat(), formatFor(m_key));
+        newParagraph(formatFor(m_key));
     } else if (m_paraEmpty) {
         flushRun();
         m_cursor.setBlockCharFormat(formatFor(m_key));
@@ -1423,7 +1470,12 @@ void Reader::readSome(qsizetype bytes)
     if (m_p < m_end) {
         // The run of text still open goes in when it ends, as it would in a reading in one go: its format is
         // made from the tables as they are then. Pending paragraphs, a lead byte or a surrogate half carry over
-        // to the next part as well.
+        // to the next part as well. Only a paragraph long enough to be cut has its run go in now, so that the
+        // editor lays it out a part at a time as well.
+        if (!m_run.isEmpty() && m_paraChars + m_run.size() > kLongLine) {
+            putText(m_run, formatFor(m_runKey));
+            m_run.clear();
+        }
         m_cursor.endEditBlock();
         return;
     }
