@@ -7,7 +7,6 @@ Python, which has pyatspi (python3-pyatspi). Every wait polls with a generous bo
 """
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
@@ -15,8 +14,8 @@ import time
 
 # The shared helpers sit beside this script; no bytecode is left in the source tree.
 sys.dont_write_bytecode = True
-from desktop import BOUND, attempts, fail, find, key, session_command, session_env, start_accessibility_bus, \
-    start_openbox, stop, typed, write_wav
+from desktop import BOUND, end, fail, find, key, main, start_accessibility_bus, start_openbox, stop, typed, \
+    write_wav
 
 
 def poll(what, check, bound=BOUND):
@@ -235,23 +234,9 @@ def run(binary, workdir, processes):
 
     for kind in kinds:
         listener.deregister(kind)
-    app_process.send_signal(signal.SIGTERM)
-    try:
-        app_process.wait(10)
-    except subprocess.TimeoutExpired:
-        app_process.kill()
+    end(app_process)
 
-
-def main():
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    binary = os.path.abspath(sys.argv[1])
-    if os.environ.get("VT_E2E_SESSION") == "1":
-        inner(binary)
-        return
-    # Its own session bus, so the accessibility bus and registry are private to the run.
-    env = session_env("AT_SPI_BUS_ADDRESS")
-    raise SystemExit(attempts(session_command(__file__, binary), env))
 
 if __name__ == "__main__":
-    main()
+    # Its own session bus, so the accessibility bus and registry are private to the run.
+    main(__file__, __doc__, inner, "AT_SPI_BUS_ADDRESS")

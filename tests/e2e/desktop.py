@@ -1,7 +1,9 @@
 """What the end-to-end scripts share: a private X desktop and buses, keys through xdotool, the AT-SPI tree, and
 the re-run of a script inside its own D-Bus session."""
 import os
+import signal
 import subprocess
+import sys
 import time
 import wave
 
@@ -152,3 +154,23 @@ def attempts(command, env):
             break
         print(f"attempt {attempt} failed", flush=True)
     return result.returncode
+
+
+def end(process):
+    """Asks the program to quit as the desktop would on logging out."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
+def main(script, doc, inner, *unset):
+    """A script given one program binary: its steps (inner) inside a session bus of its own, tried twice."""
+    if len(sys.argv) != 2:
+        raise SystemExit(doc)
+    binary = os.path.abspath(sys.argv[1])
+    if os.environ.get("VT_E2E_SESSION") == "1":
+        inner(binary)
+        return
+    raise SystemExit(attempts(session_command(script, binary), session_env(*unset)))

@@ -8,7 +8,6 @@ checks wait for lines in it, never for a fixed time, with generous bounds for a 
 """
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
@@ -16,8 +15,8 @@ import time
 
 # The shared helpers sit beside this script; no bytecode is left in the source tree.
 sys.dont_write_bytecode = True
-from desktop import BOUND, attempts, fail, find, key, poll, session_command, session_env, \
-    start_accessibility_bus, start_openbox, stop, typed, write_wav
+from desktop import BOUND, end, fail, find, key, main, poll, start_accessibility_bus, start_openbox, stop, \
+    typed, write_wav
 
 
 # Orca opens its debug file block-buffered; the checks need each line as it is written. Logging every event
@@ -307,23 +306,9 @@ def run(binary, workdir, speech, processes):
     key("Escape")
     back_in_the_editor(mark, "the help window", MARK_LINE)
 
-    app.send_signal(signal.SIGTERM)
-    try:
-        app.wait(10)
-    except subprocess.TimeoutExpired:
-        app.kill()
+    end(app)
 
-
-def main():
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    binary = os.path.abspath(sys.argv[1])
-    if os.environ.get("VT_E2E_SESSION") == "1":
-        inner(binary)
-        return
-    # Its own session bus, so the accessibility bus, Orca and speech-dispatcher are private to the run.
-    env = session_env("AT_SPI_BUS_ADDRESS", "SPEECHD_ADDRESS", "PULSE_SERVER")
-    raise SystemExit(attempts(session_command(__file__, binary), env))
 
 if __name__ == "__main__":
-    main()
+    # Its own session bus, so the accessibility bus, Orca and speech-dispatcher are private to the run.
+    main(__file__, __doc__, inner, "AT_SPI_BUS_ADDRESS", "SPEECHD_ADDRESS", "PULSE_SERVER")
