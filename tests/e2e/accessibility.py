@@ -7,23 +7,15 @@ Python, which has pyatspi (python3-pyatspi). Every wait polls with a generous bo
 """
 import os
 import re
-import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import wave
 
-BOUND = 30.0  # seconds any single expectation may take on a loaded machine
-
-
-def fail(message):
-    print("FAIL: " + message, flush=True)
-    shot = os.environ.get("VT_E2E_SHOT")
-    if shot and os.environ.get("DISPLAY"):
-        subprocess.run(["import", "-window", "root", shot], check=False)
-    raise SystemExit(1)
+# The shared helpers sit beside this script; no bytecode is left in the source tree.
+sys.dont_write_bytecode = True
+from desktop import BOUND, end, fail, find, key, main, start_accessibility_bus, start_openbox, stop, typed, \
+    write_wav
 
 
 def poll(what, check, bound=BOUND):
@@ -54,88 +46,18 @@ def pump(seconds):
         time.sleep(0.02)
 
 
-def write_wav(path, seconds):
-    """A quiet tone: 8 kHz, 8-bit mono."""
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(1)
-        out.setframerate(8000)
-        frames = bytes(128 + (20 if (i // 20) % 2 else -20) for i in range(8000))
-        for _ in range(seconds):
-            out.writeframes(frames)
-
-
-def start_x(processes):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    processes.append(xvfb)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + BOUND
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        fail("Xvfb did not start")
-    return ":" + number.decode().strip()
-
-
 def inner(binary):
     processes = []
     workdir = tempfile.mkdtemp(prefix="a11y-e2e-")
     try:
-        display = start_x(processes)
-        os.environ["DISPLAY"] = display
         os.environ.pop("QT_QPA_PLATFORM", None)
-        processes.append(subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        start_openbox(processes)
+        start_accessibility_bus(processes)
         run(binary, workdir, processes)
         print("PASS", flush=True)
     finally:
-        for p in reversed(processes):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        stop(processes)
         subprocess.run(["rm", "-rf", workdir])
-
-
-def key(*keys):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
-
-
-def typed(text):
-    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
-
-
-def find(root, predicate, depth=0):
-    import pyatspi
-    if root is None or depth > 30:
-        return None
-    try:
-        if depth == 0:
-            # States and names change under us; read them afresh rather than from the cache.
-            root.clear_cache()
-        if predicate(root):
-            return root
-        # A font box's list holds every installed family; nothing looked for is in it.
-        if root.getRole() == pyatspi.ROLE_LIST:
-            return None
-        for i in range(root.childCount):
-            found = find(root.getChildAtIndex(i), predicate, depth + 1)
-            if found is not None:
-                return found
-    except Exception:
-        return None
-    return None
 
 
 def enter_file_name(dialog, path):
@@ -147,7 +69,7 @@ def enter_file_name(dialog, path):
                     and o.getState().contains(pyatspi.STATE_FOCUSED))
     field = poll("the file name field taking the focus", focused_field)
     key("ctrl+a")
-    typed(path)
+    typed(path, delay=20)
     poll("the file name typed", lambda: field.queryText().getText(0, -1) == path)
     key("Return")
 
@@ -312,34 +234,9 @@ def run(binary, workdir, processes):
 
     for kind in kinds:
         listener.deregister(kind)
-    app_process.send_signal(signal.SIGTERM)
-    try:
-        app_process.wait(10)
-    except subprocess.TimeoutExpired:
-        app_process.kill()
-
-
-def main():
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    binary = os.path.abspath(sys.argv[1])
-    if os.environ.get("VT_E2E_SESSION") == "1":
-        inner(binary)
-        return
-    # Its own session bus, so the accessibility bus and registry are private to the run.
-    env = dict(os.environ, VT_E2E_SESSION="1")
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    env.pop("AT_SPI_BUS_ADDRESS", None)
-    # A second, fresh attempt when the first fails: on a loaded machine the window manager now and then keeps
-    # the keyboard from a window it has just mapped. A fault in the program fails both.
-    for attempt in (1, 2):
-        result = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__), binary],
-                                env=env, timeout=600)
-        if result.returncode == 0:
-            break
-        print(f"attempt {attempt} failed", flush=True)
-    raise SystemExit(result.returncode)
+    end(app_process)
 
 
 if __name__ == "__main__":
-    main()
+    # Its own session bus, so the accessibility bus and registry are private to the run.
+    main(__file__, __doc__, inner, "AT_SPI_BUS_ADDRESS")

@@ -17,52 +17,16 @@ import subprocess
 import sys
 import tempfile
 import time
-import wave
 
-BOUND = 30.0  # seconds any single expectation may take on a loaded machine
+# The shared helpers sit beside this script; no bytecode is left in the source tree.
+sys.dont_write_bytecode = True
+import desktop
+from desktop import BOUND, SKIP, attempts, fail, poll, session_command, session_env, start_openbox, stop, \
+    write_wav
+
+
 MAIN = "Vornel录音整理工具5.0"
 STARTED = time.monotonic()
-
-
-def fail(message):
-    print("FAIL: " + message, flush=True)
-    print(f"the window in front: {active_name()!r}", flush=True)
-    shot = os.environ.get("VT_E2E_SHOT")
-    if shot and os.environ.get("SWAYSOCK"):
-        subprocess.run(["grim", shot], check=False)
-    elif shot and os.environ.get("DISPLAY"):
-        subprocess.run(["import", "-window", "root", shot], check=False)
-    raise SystemExit(1)
-
-
-def poll(what, check, bound=BOUND):
-    deadline = time.monotonic() + bound
-    last = None
-    while time.monotonic() < deadline:
-        last = check()
-        if last:
-            return last
-        time.sleep(0.05)
-    fail(f"{what} (last seen: {last!r})")
-
-
-def start_x(processes):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    processes.append(xvfb)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + BOUND
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        fail("Xvfb did not start")
-    return ":" + number.decode().strip()
 
 
 WAYLAND = os.environ.get("VT_E2E_DESKTOP") in ("wayland", "xwayland")
@@ -128,12 +92,7 @@ def active_name():
                           text=True).stdout.strip()
 
 
-def write_wav(path, seconds):
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(1)
-        out.setframerate(8000)
-        out.writeframes(bytes(128 + (20 if (i // 20) % 2 else -20) for i in range(8000 * seconds)))
+desktop.on_fail = lambda: print(f"the window in front: {active_name()!r}", flush=True)
 
 
 class Typist:
@@ -301,25 +260,6 @@ def steps(t, media, old):
     t.saved("the text copied and pasted through the clipboard", b"10old10old")
 
 
-def stop(processes):
-    for p in reversed(processes):
-        p.terminate()
-        try:
-            p.wait(10)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-
-
-def start_openbox(processes, workdir):
-    os.environ["DISPLAY"] = start_x(processes)
-    processes.append(subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    # A window mapped before the window manager runs is never given the keyboard.
-    poll("openbox running", lambda: "window id" in subprocess.run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
-    return dict(os.environ, XDG_RUNTIME_DIR=workdir)
-
-
 def start_sway(processes, workdir, xwayland, scale):
     runtime = os.path.join(workdir, "run")
     os.mkdir(runtime, 0o700)
@@ -364,7 +304,8 @@ def inner(binary):
         os.environ.pop("QT_QPA_PLATFORM", None)
         if desktop == "x11":
             os.environ.pop("WAYLAND_DISPLAY", None)
-            env = start_openbox(processes, workdir)
+            start_openbox(processes)
+            env = dict(os.environ, XDG_RUNTIME_DIR=workdir)
         else:
             env = start_sway(processes, workdir, desktop == "xwayland", os.environ.get("VT_E2E_SCALE", "1"))
         run(binary, workdir, env)
@@ -392,14 +333,13 @@ def main():
         inner(binary)
         return
     # A session bus of its own, so the program's media interface stays inside the run.
-    env = dict(os.environ, VT_E2E_SESSION="1", VT_E2E_DESKTOP=desktop, VT_E2E_SCALE=scale)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    command = ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__), binary]
+    env = session_env(VT_E2E_DESKTOP=desktop, VT_E2E_SCALE=scale)
+    command = session_command(__file__, binary)
     if desktop != "x11":
         for tool in ("sway", "swaymsg", "wtype"):
             if not shutil.which(tool):
                 print(f"SKIP: {tool} is missing (scripts/install-deps --test brings it)")
-                raise SystemExit(77)
+                raise SystemExit(SKIP)
         if os.getuid() == 0:
             # sway is not run as root.
             nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
@@ -417,19 +357,9 @@ def main():
                 if copy:
                     shutil.rmtree(copy)
             raise SystemExit(code)
+    # Now and then a key typed right after the open-recording dialog closes is lost (about one run in eight under
+    # openbox, not yet explained); a fault in the program that loses keys every time fails both attempts.
     raise SystemExit(attempts(command, env))
-
-
-def attempts(command, env):
-    """A second, fresh run when the first fails, as the screen-reader run does; each failure is printed. Now and
-    then a key typed right after the open-recording dialog closes is lost (about one run in eight under openbox,
-    not yet explained); a fault in the program that loses keys every time fails both."""
-    for attempt in (1, 2):
-        result = subprocess.run(command, env=env, timeout=600)
-        if result.returncode in (0, 77):
-            break
-        print(f"attempt {attempt} failed", flush=True)
-    return result.returncode
 
 
 if __name__ == "__main__":

@@ -8,14 +8,16 @@ checks wait for lines in it, never for a fixed time, with generous bounds for a 
 """
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
 import time
-import wave
 
-BOUND = 30.0  # seconds any single expectation may take on a loaded machine
+# The shared helpers sit beside this script; no bytecode is left in the source tree.
+sys.dont_write_bytecode = True
+from desktop import BOUND, end, fail, find, key, main, poll, start_accessibility_bus, start_openbox, stop, \
+    typed, write_wav
+
 
 # Orca opens its debug file block-buffered; the checks need each line as it is written. Logging every event
 # slows Orca down until it drops events as a flood, so only what it says and its errors are logged.
@@ -41,25 +43,6 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 '''
 
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
-
-
-def fail(message):
-    print("FAIL: " + message, flush=True)
-    shot = os.environ.get("VT_E2E_SHOT")
-    if shot and os.environ.get("DISPLAY"):
-        subprocess.run(["import", "-window", "root", shot], check=False)
-    raise SystemExit(1)
-
-
-def write_wav(path, seconds):
-    """A quiet tone: 8 kHz, 8-bit mono."""
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(1)
-        out.setframerate(8000)
-        frames = bytes(128 + (20 if (i // 20) % 2 else -20) for i in range(8000))
-        for _ in range(seconds):
-            out.writeframes(frames)
 
 
 class Speech:
@@ -107,69 +90,6 @@ class Speech:
         return found[0]
 
 
-def start_x(processes):
-    fixed = os.environ.get("VT_E2E_DISPLAY")  # a display number of one's own, on a shared machine
-    if fixed:
-        processes.append(subprocess.Popen(["Xvfb", fixed, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        lock = f"/tmp/.X11-unix/X{fixed.lstrip(':')}"
-        wait_for("Xvfb did not start", lambda: os.path.exists(lock))
-        return fixed
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    processes.append(xvfb)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + BOUND
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        fail("Xvfb did not start")
-    return ":" + number.decode().strip()
-
-
-def wait_for(what, check, bound=BOUND):
-    deadline = time.monotonic() + bound
-    while not check():
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.1)
-
-
-def key(*keys):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
-
-
-def typed(text):
-    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
-
-
-def find(root, predicate, depth=0):
-    import pyatspi
-    if root is None or depth > 30:
-        return None
-    try:
-        if depth == 0:
-            root.clear_cache()
-        if predicate(root):
-            return root
-        # A font box's list holds every installed family; nothing looked for is in it.
-        if root.getRole() == pyatspi.ROLE_LIST:
-            return None
-        for i in range(root.childCount):
-            found = find(root.getChildAtIndex(i), predicate, depth + 1)
-            if found is not None:
-                return found
-    except Exception:
-        return None
-    return None
-
-
 def button(name):
     """A toolbar button of the program, by its accessible name."""
     import pyatspi
@@ -198,7 +118,7 @@ def start_sound_and_speech(workdir, processes):
          "--load=module-native-protocol-unix", "--load=module-null-sink", "--load=module-always-sink"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
     socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "pulse", "native")
-    wait_for("PulseAudio did not start", lambda: os.path.exists(socket))
+    poll("PulseAudio did not start", lambda: os.path.exists(socket))
     config = os.path.join(workdir, "speechd")
     os.makedirs(os.path.join(config, "modules"), exist_ok=True)
     with open("/etc/speech-dispatcher/speechd.conf", encoding="utf-8") as source:
@@ -212,7 +132,7 @@ def start_sound_and_speech(workdir, processes):
     processes.append(subprocess.Popen(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
     speechd_socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
-    wait_for("speech-dispatcher did not start", lambda: os.path.exists(speechd_socket))
+    poll("speech-dispatcher did not start", lambda: os.path.exists(speechd_socket))
 
 
 def screen_reader_enabled():
@@ -231,11 +151,8 @@ def inner(binary):
         os.environ.update(HOME=workdir, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(workdir, "config"),
                           XDG_DATA_HOME=os.path.join(workdir, "data"), LC_ALL="C.UTF-8")
         os.environ.pop("QT_QPA_PLATFORM", None)
-        display = start_x(processes)
-        os.environ["DISPLAY"] = display
-        processes.append(subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        start_openbox(processes)
+        start_accessibility_bus(processes)
         start_sound_and_speech(workdir, processes)
         log = os.path.join(workdir, "orca.log")
         processes.append(subprocess.Popen(["/usr/bin/python3", "-c", ORCA_LAUNCHER, log], cwd=workdir,
@@ -243,7 +160,7 @@ def inner(binary):
         speech = Speech(log)
         speech.wait("Orca did not start speaking", 0, lambda said: said, bound=60)
         # The program looks for a screen reader once, as it starts.
-        wait_for("Orca did not turn accessibility on", screen_reader_enabled, bound=60)
+        poll("Orca did not turn accessibility on", screen_reader_enabled, bound=60)
         try:
             run(binary, workdir, speech, processes)
         finally:
@@ -252,14 +169,7 @@ def inner(binary):
                 subprocess.run(["cp", log, f"{keep}.{os.getpid()}"], check=False)
         print("PASS", flush=True)
     finally:
-        for p in reversed(processes):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        stop(processes)
         subprocess.run(["rm", "-rf", workdir])
 
 
@@ -279,7 +189,7 @@ def run(binary, workdir, speech, processes):
     # other programs; the typist would click it.
     if not speech.hears("the main window not read", mark, r"Vornel", bound=15, required=False):
         shown = []
-        wait_for("the main window not mapped", lambda: shown.extend(subprocess.run(
+        poll("the main window not mapped", lambda: shown.extend(subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "Vornel"], capture_output=True, text=True).stdout.split())
             or shown)
         subprocess.run(["xdotool", "windowactivate", "--sync", shown[0]], check=False, timeout=BOUND,
@@ -396,34 +306,9 @@ def run(binary, workdir, speech, processes):
     key("Escape")
     back_in_the_editor(mark, "the help window", MARK_LINE)
 
-    app.send_signal(signal.SIGTERM)
-    try:
-        app.wait(10)
-    except subprocess.TimeoutExpired:
-        app.kill()
-
-
-def main():
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    binary = os.path.abspath(sys.argv[1])
-    if os.environ.get("VT_E2E_SESSION") == "1":
-        inner(binary)
-        return
-    # Its own session bus, so the accessibility bus, Orca and speech-dispatcher are private to the run.
-    env = dict(os.environ, VT_E2E_SESSION="1")
-    for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "SPEECHD_ADDRESS", "PULSE_SERVER"):
-        env.pop(name, None)
-    # A second, fresh attempt when the first fails: on a loaded machine the window manager now and then keeps
-    # the keyboard from a window it has just mapped. A fault in the program fails both.
-    for attempt in (1, 2):
-        result = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__), binary],
-                                env=env, timeout=600)
-        if result.returncode == 0:
-            break
-        print(f"attempt {attempt} failed", flush=True)
-    raise SystemExit(result.returncode)
+    end(app)
 
 
 if __name__ == "__main__":
-    main()
+    # Its own session bus, so the accessibility bus, Orca and speech-dispatcher are private to the run.
+    main(__file__, __doc__, inner, "AT_SPI_BUS_ADDRESS", "SPEECHD_ADDRESS", "PULSE_SERVER")
