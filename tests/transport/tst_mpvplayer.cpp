@@ -183,7 +183,8 @@ void TestMpvPlayer::jumpsLandWhereAsked()
     const int landed = player.getPositionMs();
     QVERIFY2(landed >= target && landed < target + slackMs,
         qPrintable(QStringLiteral("asked %1, landed %2").arg(target).arg(landed)));
-    QTRY_VERIFY(player.getPositionMs() > landed + 200);
+    // Plays on from there; a loaded machine under the sanitizers may take seconds to refill the audio chain.
+    QTRY_VERIFY_WITH_TIMEOUT(player.getPositionMs() > landed + 200, 15000);
 }
 
 void TestMpvPlayer::resumesWherePaused_data()
