@@ -14,6 +14,15 @@ namespace common {
 namespace {
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// Takes no room, no focus and no click: only a screen reader knows it is there.
+void makeUnseen(QWidget *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->setGeometry(0, 0, 0, 0);
+}
+
 // An empty widget that is "shown" for each phrase. The AT-SPI bridge of Qt before 6.8 has no announcement
 // signal and sends name changes without the new text, which screen readers drop; a notification that appears
 // is what they do speak, by its name, even while the focus stays in the editor.
@@ -23,10 +32,7 @@ public:
     explicit Notice(QWidget *parent)
         : QWidget(parent)
     {
-        setObjectName(QStringLiteral("announcement"));
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(0, 0, 0, 0);
+        makeUnseen(this, QStringLiteral("announcement"));
         hide();
     }
 
@@ -69,10 +75,7 @@ public:
     explicit NoticeBar(QWidget *parent)
         : QWidget(parent)
     {
-        setObjectName(QStringLiteral("announcementBar"));
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(0, 0, 0, 0);
+        makeUnseen(this, QStringLiteral("announcementBar"));
     }
 };
 
